@@ -1,0 +1,11 @@
+// The standard exception box: the program's title, a stop icon, OK and the error's message.
+#pragma once
+
+#include <exception>
+
+namespace quillaven {
+
+// Shows error in a modal box; an error that is not an Exception shows an empty text.
+void ShowExceptionBox(std::exception_ptr error);
+
+}  // namespace quillaven

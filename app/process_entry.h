@@ -1,0 +1,26 @@
+// The process entry: running instance or forwarding instance, and the run's start and stop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/front_end.h"
+#include "platform/hand_off_client.h"
+#include "platform/instance_guard.h"
+
+namespace quillaven {
+
+struct ProcessServices {
+  InstanceGuard& guard;
+  HandOffClient& handOff;
+  std::string exeDir;  // ends in "/"
+  // Loads the windowing layer; throws Exception when it cannot be loaded.
+  std::function<std::unique_ptr<FrontEnd>()> loadFrontEnd;
+};
+
+// Runs the program with commandLineText. Returns 0 on the orderly paths; 1 when a forwarding
+// instance could not hand its text over, or the running instance could not start its run log.
+int RunProcess(const std::string& commandLineText, ProcessServices& services);
+
+}  // namespace quillaven

@@ -1,0 +1,58 @@
+// Runs the main window's event loop; errors of event handlers go to the exception box and the
+// loop goes on.
+#include "app/qt_front_end.h"
+
+#include <QApplication>
+
+#include "app/exception_box.h"
+#include "app/frmmain.h"
+#include "app/quit_signals.h"
+
+namespace quillaven {
+namespace {
+
+// The application object: no error of a handler leaves the event loop.
+class TApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      ShowExceptionBox(std::current_exception());
+      return false;
+    }
+  }
+};
+
+int argumentCount = 1;
+char programName[] = "quillaven";
+char* arguments[] = {programName, nullptr};
+
+}  // namespace
+
+QtFrontEnd::QtFrontEnd() = default;
+
+QtFrontEnd::~QtFrontEnd() {
+  window_.reset();
+  application_.reset();
+}
+
+void QtFrontEnd::Run() {
+  application_ = std::make_unique<TApplication>(argumentCount, arguments);
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto* quitSignals = new QuitSignals(application_.get());
+  window_ = std::make_unique<TfrmQuillaven>();
+  QObject::connect(quitSignals, &QuitSignals::quitRequested, window_.get(),
+                   &TfrmQuillaven::cmdExitClick);
+  window_->show();
+  QApplication::exec();
+}
+
+void QtFrontEnd::ShowException(std::exception_ptr error) { ShowExceptionBox(error); }
+
+}  // namespace quillaven
+
+extern "C" __attribute__((visibility("default"))) quillaven::FrontEnd* QuillavenCreateFrontEnd() {
+  return new quillaven::QtFrontEnd;
+}

@@ -1,0 +1,33 @@
+// Naming, creating and registering the run log.
+#include "app/run_log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "logs/file_log.h"
+#include "logs/ulogs.h"
+
+namespace quillaven {
+
+std::string RunLogFileName(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          when.time_since_epoch()).count() % 1000;
+  const std::tm local = *std::localtime(&seconds);
+  char name[64];
+  std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%03d.log", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(millis));
+  return name;
+}
+
+void OpenRunLog(const std::string& exeDir) {
+  const std::string logDir = exeDir + "log/";
+  std::error_code ignored;
+  std::filesystem::create_directory(logDir, ignored);
+  // The sink lives until the process ends, like every registered sink.
+  SetLog(new TFileLog({kLogChannel}, logDir + RunLogFileName(std::chrono::system_clock::now())));
+}
+
+}  // namespace quillaven

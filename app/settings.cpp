@@ -1,0 +1,32 @@
+// Loading and saving the settings list, and the MiniToExit key.
+#include "app/settings.h"
+
+#include "logs/ulogs.h"
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+
+namespace quillaven {
+
+StringList& SettingsList() {
+  static auto* list = new StringList;
+  return *list;
+}
+
+std::string SettingsFilePath(const std::string& exeDir) { return exeDir + kSettingsFileName; }
+
+void LoadSettings(const std::string& path) {
+  SettingsList().Clear();
+  try {
+    SettingsList().LoadFromFile(path);
+  } catch (const EFOpenError& error) {
+    ToLog(kLogChannel, error.Message());
+  }
+}
+
+void SaveSettings(const std::string& path) { SettingsList().SaveToFile(path); }
+
+bool MiniToExitValue() { return StrToBoolDef(SettingsList().Value(kMiniToExit), false); }
+
+void SetMiniToExit(bool on) { SettingsList().SetValue(kMiniToExit, on ? "true" : "false"); }
+
+}  // namespace quillaven

@@ -1,0 +1,30 @@
+// The settings file "quillaven.cfg" beside the executable and its one key, MiniToExit.
+#pragma once
+
+#include <string>
+
+#include "platform/string_list.h"
+
+namespace quillaven {
+
+inline constexpr char kSettingsFileName[] = "quillaven.cfg";
+inline constexpr char kMiniToExit[] = "MiniToExit";
+
+// The process-wide settings, in file order; lives until the process ends.
+StringList& SettingsList();
+
+// Full path of the settings file for the executable directory exeDir (ending in "/").
+std::string SettingsFilePath(const std::string& exeDir);
+
+// Fills SettingsList from path. A file that cannot be opened leaves the list empty and logs
+// "Cannot open file <path>".
+void LoadSettings(const std::string& path);
+// Writes SettingsList to path. Throws EFCreateError ("Cannot create file <path>").
+void SaveSettings(const std::string& path);
+
+// MiniToExit read as a truth value; false when missing or not a truth value.
+bool MiniToExitValue();
+// Sets MiniToExit to "true" or "false" in memory.
+void SetMiniToExit(bool on);
+
+}  // namespace quillaven

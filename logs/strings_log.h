@@ -1,0 +1,20 @@
+// TStringsLog: a sink that appends each message to a string list it does not own.
+#pragma once
+
+#include "logs/tlog.h"
+#include "platform/string_list.h"
+
+namespace quillaven {
+
+class TStringsLog : public TLog {
+ public:
+  TStringsLog(TChannels channels, StringList& strings) : TLog(channels), Strings(strings) {}
+
+ protected:
+  void InternalToLog(std::uint8_t, const std::string& message) override { Strings.Add(message); }
+
+ private:
+  StringList& Strings;
+};
+
+}  // namespace quillaven

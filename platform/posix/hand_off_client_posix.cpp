@@ -1,0 +1,63 @@
+// Blocking connect, peer-owner check, full write and close for the forwarding instance.
+#include "platform/posix/hand_off_client_posix.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/exception.h"
+#include "platform/posix/socket_owner.h"
+
+namespace quillaven {
+
+PosixHandOffClient::~PosixHandOffClient() { Close(); }
+
+void PosixHandOffClient::Fail(int code, const char* call) {
+  Close();
+  throw SocketError(std::strerror(code), code, call);
+}
+
+void PosixHandOffClient::Connect(const std::string& address, std::uint16_t port) {
+  sockaddr_in listener{};
+  listener.sin_family = AF_INET;
+  listener.sin_port = htons(port);
+  if (inet_pton(AF_INET, address.c_str(), &listener.sin_addr) != 1) Fail(EINVAL, "connect");
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) Fail(errno, "socket");
+  int result;
+  do {
+    result = connect(fd_, reinterpret_cast<sockaddr*>(&listener), sizeof listener);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) Fail(errno, "connect");
+  CheckListenerIsOurs();
+}
+
+// Any local user can listen on the port: the text goes only to a listener of our own user.
+void PosixHandOffClient::CheckListenerIsOurs() {
+  sockaddr_in ours{}, theirs{};
+  socklen_t size = sizeof ours;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&ours), &size) != 0) Fail(errno, "connect");
+  size = sizeof theirs;
+  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&theirs), &size) != 0) Fail(errno, "connect");
+  const auto owner = SocketOwner(theirs, ours);
+  if (!owner || *owner != geteuid()) Fail(EACCES, "connect");
+}
+
+void PosixHandOffClient::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0) Fail(errno, "send");
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+void PosixHandOffClient::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace quillaven

@@ -1,0 +1,22 @@
+// HandOffClient over a blocking IPv4 socket that only talks to a listener of this user.
+#pragma once
+
+#include "platform/hand_off_client.h"
+
+namespace quillaven {
+
+class PosixHandOffClient : public HandOffClient {
+ public:
+  ~PosixHandOffClient() override;
+  void Connect(const std::string& address, std::uint16_t port) override;
+  void Send(std::string_view bytes) override;
+  void Close() override;
+
+ private:
+  [[noreturn]] void Fail(int code, const char* call);
+  void CheckListenerIsOurs();
+
+  int fd_ = -1;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,58 @@
+// One NETLINK_SOCK_DIAG look-up by exact four-tuple; needs no privileges.
+#include "platform/posix/socket_owner.h"
+
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quillaven {
+namespace {
+
+struct DiagRequest {
+  nlmsghdr header;
+  inet_diag_req_v2 request;
+};
+
+DiagRequest MakeRequest(const sockaddr_in& local, const sockaddr_in& remote) {
+  DiagRequest message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = AF_INET;
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = local.sin_port;
+  message.request.id.idiag_dport = remote.sin_port;
+  message.request.id.idiag_src[0] = local.sin_addr.s_addr;
+  message.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  return message;
+}
+
+}  // namespace
+
+std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote) {
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return std::nullopt;
+  DiagRequest message = MakeRequest(local, remote);
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  std::optional<uid_t> owner;
+  alignas(nlmsghdr) char answer[8192];
+  if (sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
+             sizeof kernel) == sizeof message) {
+    const ssize_t got = recv(fd, answer, sizeof answer, 0);
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    if (got > 0 && NLMSG_OK(header, static_cast<unsigned>(got)) &&
+        header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+        header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+      owner = static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_uid;
+  }
+  close(fd);
+  return owner;
+}
+
+}  // namespace quillaven

@@ -1,0 +1,93 @@
+// The run log file's bytes, and its errors when the file or folder is gone.
+#include "logs/file_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/run_log.h"
+#include "log_registry.h"
+#include "platform/exception.h"
+#include "test_folder.h"
+
+namespace quillaven {
+namespace {
+
+using testing::ReadBytes;
+using testing::TestFolder;
+using testing::WriteBytes;
+using FileLogTest = testing::LogRegistryTest;
+
+TEST_F(FileLogTest, WritesItsFirstLineThenOneCrLfLinePerMessageUnchanged) {
+  TestFolder folder;
+  WriteBytes(folder / "run.log", "old content that must go");
+  TFileLog log({10}, folder / "run.log");
+  EXPECT_EQ(ReadBytes(folder / "run.log"), "Log file start\r\n");
+  SetLog(&log);
+  ToLog(10, "");
+  ToLog(10, "two\nlines");
+  ToLog(10, "\xE9\xFF bytes");
+  ToLog(11, "other channel");
+  EXPECT_EQ(ReadBytes(folder / "run.log"),
+            "Log file start\r\n\r\ntwo\nlines\r\n\xE9\xFF bytes\r\n");
+}
+
+TEST_F(FileLogTest, EveryLineIsInTheFileWhenToLogReturns) {
+  TestFolder folder;
+  TFileLog log({10}, folder / "run.log");
+  SetLog(&log);
+  for (int i = 0; i < 3; ++i) {
+    ToLog(10, "line " + std::to_string(i));
+    EXPECT_EQ(ReadBytes(folder / "run.log").size(),
+              16u + (static_cast<unsigned>(i) + 1) * 8u);
+  }
+}
+
+TEST_F(FileLogTest, ADeletedFileMakesEveryLaterMessageFailWithCode2AndIsNotRecreated) {
+  TestFolder folder;
+  TFileLog log({10}, folder / "run.log");
+  SetLog(&log);
+  std::filesystem::remove(folder / "run.log");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      ToLog(10, "lost");
+      FAIL() << "no error raised";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), 2);
+      EXPECT_EQ(error.Message(), "No such file or directory");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.log"));
+}
+
+TEST_F(FileLogTest, CreationInAMissingFolderRaisesTheInOutError) {
+  TestFolder folder;
+  try {
+    TFileLog log({10}, folder / "missing/run.log");
+    FAIL() << "no error raised";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), 2);
+  }
+}
+
+TEST(RunLogTest, FileNameIsTheLocalStartTimeToTheMillisecond) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const auto when = std::chrono::system_clock::from_time_t(1797406245) +  // 2026-12-16 07:30:45
+                    std::chrono::milliseconds(7);
+  EXPECT_EQ(RunLogFileName(when), "20261216073045007.log");
+}
+
+TEST_F(FileLogTest, OpenRunLogCreatesTheLogFolderAndRegistersOnChannel10) {
+  TestFolder folder;
+  OpenRunLog(folder.Path());
+  ToLog(10, "hello");
+  ToLog(0, "not for the file");
+  const auto entries = std::filesystem::directory_iterator(folder / "log");
+  const auto file = std::filesystem::begin(entries)->path();
+  EXPECT_EQ(file.filename().string().size(), 21u);
+  EXPECT_EQ(ReadBytes(file.string()), "Log file start\r\nhello\r\n");
+}
+
+}  // namespace
+}  // namespace quillaven

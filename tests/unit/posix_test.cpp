@@ -1,0 +1,133 @@
+// The Linux instance guard, socket-owner look-up and hand-off client against real sockets.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/exception.h"
+#include "platform/posix/hand_off_client_posix.h"
+#include "platform/posix/instance_guard_posix.h"
+#include "platform/posix/socket_owner.h"
+#include "test_folder.h"
+
+namespace quillaven {
+namespace {
+
+using testing::TestFolder;
+
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    const std::string path = folder_.Path();
+    setenv("XDG_RUNTIME_DIR", path.substr(0, path.size() - 1).c_str(), 1);
+  }
+  ~RuntimeFolder() { unsetenv("XDG_RUNTIME_DIR"); }
+  const TestFolder& Folder() const { return folder_; }
+
+ private:
+  TestFolder folder_;
+};
+
+TEST(InstanceGuardTest, OnlyOneHolderAtATimeUntilItLetsGo) {
+  RuntimeFolder runtime;
+  PosixInstanceGuard first, second;
+  EXPECT_TRUE(first.TryTake());
+  EXPECT_FALSE(second.TryTake());
+  first.Release();
+  EXPECT_TRUE(second.TryTake());
+  EXPECT_EQ(PosixInstanceGuard::LockFilePath(), runtime.Folder() / "QUILLAVEN.lock");
+}
+
+TEST(InstanceGuardTest, ALockFileThatIsASymlinkIsNotFollowed) {
+  RuntimeFolder runtime;
+  ASSERT_EQ(symlink((runtime.Folder() / "elsewhere").c_str(),
+                    (runtime.Folder() / "QUILLAVEN.lock").c_str()), 0);
+  PosixInstanceGuard guard;
+  EXPECT_FALSE(guard.TryTake());
+  EXPECT_EQ(access((runtime.Folder() / "elsewhere").c_str(), F_OK), -1);
+}
+
+// A listener on an ephemeral loopback port.
+class Listener {
+ public:
+  Listener() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 5);
+    socklen_t size = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { close(fd_); }
+  std::uint16_t Port() const { return port_; }
+  // Accepts one connection and reads it until the peer closes.
+  std::string ReadOne() {
+    const int connection = accept(fd_, nullptr, nullptr);
+    std::string text;
+    char bytes[4096];
+    ssize_t got;
+    while ((got = read(connection, bytes, sizeof bytes)) > 0) text.append(bytes, got);
+    close(connection);
+    return text;
+  }
+
+ private:
+  int fd_;
+  std::uint16_t port_;
+};
+
+TEST(HandOffClientTest, DeliversTheTextToAListenerOfTheSameUser) {
+  Listener listener;
+  std::string received;
+  std::thread reader([&] { received = listener.ReadOne(); });
+  PosixHandOffClient client;
+  client.Connect("127.0.0.1", listener.Port());
+  client.Send(" \"a b.job\"  ");
+  client.Close();
+  reader.join();
+  EXPECT_EQ(received, " \"a b.job\"  ");
+}
+
+TEST(HandOffClientTest, NothingListeningIsAConnectError) {
+  std::uint16_t freePort;
+  {
+    Listener closedAgain;
+    freePort = closedAgain.Port();
+  }
+  PosixHandOffClient client;
+  try {
+    client.Connect("127.0.0.1", freePort);
+    FAIL() << "connected";
+  } catch (const ESocketError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Windows socket error: Connection refused (111), on API 'connect'");
+  }
+}
+
+TEST(SocketOwnerTest, FindsTheOwnerOfBothEndsOfALoopbackConnection) {
+  Listener listener;
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(listener.Port());
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  getsockname(client, reinterpret_cast<sockaddr*>(&local), &size);
+  EXPECT_EQ(SocketOwner(local, server), geteuid());
+  EXPECT_EQ(SocketOwner(server, local), geteuid());
+  sockaddr_in nobody = local;
+  nobody.sin_port = htons(1);
+  EXPECT_EQ(SocketOwner(nobody, server), std::nullopt);
+  close(client);
+}
+
+}  // namespace
+}  // namespace quillaven

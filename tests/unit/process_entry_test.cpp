@@ -1,0 +1,163 @@
+// The process entry's two paths, with a recording guard, client and window layer.
+#include "app/process_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/settings.h"
+#include "intake/forward.h"
+#include "log_registry.h"
+#include "logs/ulogs.h"
+#include "platform/exception.h"
+#include "test_folder.h"
+
+namespace quillaven {
+namespace {
+
+using testing::ReadBytes;
+using testing::TestFolder;
+using testing::WriteBytes;
+
+struct FakeGuard : InstanceGuard {
+  bool free = true;
+  std::vector<std::string> calls;
+  bool TryTake() override {
+    calls.push_back("take");
+    return free;
+  }
+  void Release() override { calls.push_back("release"); }
+};
+
+struct FakeClient : HandOffClient {
+  std::vector<std::string> calls;
+  std::string failOn;
+  void Record(const std::string& call) {
+    calls.push_back(call);
+    if (call.rfind(failOn, 0) == 0 && !failOn.empty())
+      throw SocketError("Connection refused", 111, failOn);
+  }
+  void Connect(const std::string& address, std::uint16_t port) override {
+    Record("connect " + address + ":" + std::to_string(port));
+  }
+  void Send(std::string_view bytes) override { Record("send " + std::string(bytes)); }
+  void Close() override { Record("close"); }
+};
+
+struct FakeFrontEnd : FrontEnd {
+  std::function<void()> run = [] {};
+  std::vector<std::string>* shown;
+  explicit FakeFrontEnd(std::vector<std::string>* shownMessages) : shown(shownMessages) {}
+  void Run() override { run(); }
+  void ShowException(std::exception_ptr error) override {
+    try {
+      std::rethrow_exception(error);
+    } catch (const Exception& e) {
+      shown->push_back(e.Message());
+    }
+  }
+};
+
+class ProcessEntryTest : public testing::LogRegistryTest {
+ protected:
+  int Run(const std::string& text = "") {
+    ProcessServices services{guard_, client_, folder_.Path(), [this] {
+                               loads_++;
+                               auto frontEnd = std::make_unique<FakeFrontEnd>(&shown_);
+                               frontEnd->run = run_;
+                               return std::unique_ptr<FrontEnd>(std::move(frontEnd));
+                             }};
+    return RunProcess(text, services);
+  }
+  std::string RunLog() {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "log"))
+      return ReadBytes(entry.path().string());
+    return "<none>";
+  }
+
+  TestFolder folder_;
+  FakeGuard guard_;
+  FakeClient client_;
+  std::function<void()> run_ = [] {};
+  std::vector<std::string> shown_;
+  int loads_ = 0;
+};
+
+TEST_F(ProcessEntryTest, ASecondStartForwardsItsTextAndTouchesNothing) {
+  guard_.free = false;
+  EXPECT_EQ(Run(" a b.job "), 0);
+  EXPECT_EQ(client_.calls,
+            (std::vector<std::string>{"connect 127.0.0.1:37051", "send  a b.job ", "close"}));
+  EXPECT_EQ(loads_, 0);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "log"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "quillaven.cfg"));
+}
+
+TEST_F(ProcessEntryTest, AnEmptyTextConnectsAndClosesWithoutSending) {
+  guard_.free = false;
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(client_.calls, (std::vector<std::string>{"connect 127.0.0.1:37051", "close"}));
+}
+
+TEST_F(ProcessEntryTest, AFailedHandOverEndsWithStatus1) {
+  guard_.free = false;
+  for (const char* failing : {"connect", "send"}) {
+    client_.failOn = failing;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("x.job"), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("Windows socket error: Connection refused (111), on API '") + failing +
+                  "'\n");
+  }
+}
+
+TEST_F(ProcessEntryTest, TheRunningInstanceLogsLoadsRunsSavesThenReleases) {
+  WriteBytes(folder_ / "quillaven.cfg", "MiniToExit=1\nother\n");
+  run_ = [] {
+    ToLog(10, "in the loop");
+    SetMiniToExit(MiniToExitValue());
+  };
+  EXPECT_EQ(Run("ignored.job"), 0);
+  EXPECT_TRUE(client_.calls.empty());
+  EXPECT_EQ(guard_.calls, (std::vector<std::string>{"take", "release"}));
+  EXPECT_EQ(RunLog(), "Log file start\r\nin the loop\r\n");
+  EXPECT_EQ(ReadBytes(folder_ / "quillaven.cfg"), "MiniToExit=true\r\nother\r\n");
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ProcessEntryTest, AFirstRunLogsTheMissingSettingsFileAndSavesAnEmptyOne) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunLog(), "Log file start\r\nCannot open file " + folder_.Path() + "quillaven.cfg\r\n");
+  EXPECT_EQ(ReadBytes(folder_ / "quillaven.cfg"), "");
+}
+
+TEST_F(ProcessEntryTest, AFailureWhileBuildingTheWindowIsShownAndTheSettingsAreNotSaved) {
+  run_ = [] { throw SocketError("Address already in use", 98, "bind"); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(shown_, (std::vector<std::string>{
+                        "Windows socket error: Address already in use (98), on API 'bind'"}));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "quillaven.cfg"));
+  EXPECT_EQ(guard_.calls.back(), "release");
+}
+
+TEST_F(ProcessEntryTest, ASettingsFileThatCannotBeWrittenIsShownAfterTheLoop) {
+  std::filesystem::create_directory(folder_ / "quillaven.cfg");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(shown_, (std::vector<std::string>{"Cannot create file " + folder_.Path() +
+                                              "quillaven.cfg"}));
+}
+
+TEST_F(ProcessEntryTest, ARunLogThatCannotBeCreatedEndsWithStatus1AndAMessage) {
+  WriteBytes(folder_ / "log", "a file in the way");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quillaven: cannot write the run log in " + folder_.Path() +
+                "log/: Not a directory\n");
+  EXPECT_EQ(guard_.calls, (std::vector<std::string>{"take", "release"}));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "quillaven.cfg"));
+}
+
+}  // namespace
+}  // namespace quillaven
