@@ -31,7 +31,9 @@ char* arguments[] = {programName, nullptr};
 
 }  // namespace
 
-QtFrontEnd::QtFrontEnd() = default;
+// Stop signals are caught from here on, so one that comes while the window is built still ends
+// the run the orderly way.
+QtFrontEnd::QtFrontEnd() { QuitSignals::Install(); }
 
 QtFrontEnd::~QtFrontEnd() {
   window_.reset();

@@ -22,10 +22,8 @@ void OnSignal(int) {
 
 }  // namespace
 
-QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
-  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::Drain);
+void QuitSignals::Install() {
+  if (pipeEnds[0] >= 0 || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -33,10 +31,11 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
   for (int signal : kQuitSignals) sigaction(signal, &action, nullptr);
 }
 
-QuitSignals::~QuitSignals() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  for (int signal : kQuitSignals) sigaction(signal, &action, nullptr);
+QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
+  Install();
+  if (pipeEnds[0] < 0) return;
+  notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::Drain);
 }
 
 void QuitSignals::Drain() {

@@ -11,9 +11,10 @@ class QuitSignals : public QObject {
   Q_OBJECT
 
  public:
-  // Installs the handlers; the notice arrives once the event loop runs.
+  // Installs the handlers. A signal that comes before the event loop runs waits for it.
+  static void Install();
+  // Delivers quitRequested from the event loop for every signal since Install.
   explicit QuitSignals(QObject* parent = nullptr);
-  ~QuitSignals() override;
 
  signals:
   void quitRequested();

@@ -1,0 +1,59 @@
+# Shared helpers of the system tests: a private program folder, runtime folder and home, and
+# small assertions. Source it; it sets a trap that removes everything on exit.
+set -euo pipefail
+
+BUILD=${1:?build folder}
+WORK=$(mktemp -d /tmp/quillaven-system.XXXXXX)
+APP=$WORK/app
+mkdir -p "$APP" "$WORK/runtime" "$WORK/home"
+chmod 700 "$WORK/runtime"
+cp "$BUILD"/quillaven "$BUILD"/lib*.so "$APP"/
+export XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK/home QT_QPA_PLATFORM=offscreen
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
+unset PRINTER LPDEST CUPS_SERVER DISPLAY WAYLAND_DISPLAY 2>/dev/null || true
+PASSED=0
+FAILED=0
+CHILDREN=()
+
+cleanup() {
+  for pid in "${CHILDREN[@]:-}"; do [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    PASSED=$((PASSED + 1))
+  else
+    FAILED=$((FAILED + 1))
+    echo "FAIL: $what" >&2
+  fi
+}
+
+# Waits up to ~10 s for a command to succeed.
+wait_for() {
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+run_log() { cat "$APP"/log/*.log 2>/dev/null; }
+run_log_count() { find "$APP/log" -name '*.log' 2>/dev/null | wc -l; }
+log_has_line() { run_log | tr -d '\r' | grep -qxF -- "$1"; }
+
+# Starts the running instance in the background; its pid goes to RUNNING.
+start_running() {
+  "$APP/quillaven" "$@" >"$WORK/running.out" 2>&1 &
+  RUNNING=$!
+  CHILDREN+=("$RUNNING")
+  wait_for test -n "$(find "$APP/log" -name '*.log' 2>/dev/null)"
+  wait_for listening
+}
+
+listening() { ss -ltnH 'sport = :37051' | grep -q .; }
+
+finish() {
+  echo "$PASSED passed, $FAILED failed"
+  [ "$FAILED" -eq 0 ]
+}
