@@ -1,0 +1,115 @@
+# A private CUPS scheduler for tests, in a fresh temporary folder, never the system's own.
+# Source this file, then:
+#   cupsd_start              starts cupsd, exports CUPS_SERVER, unsets PRINTER and LPDEST
+#   cupsd_add_queue NAME     adds a raw queue NAME whose jobs are captured, each job's bytes in
+#                            $CUPSD_DIR/out/NAME/<job-id>.data and its title in <job-id>.title
+#   cupsd_add_failing_queue NAME   a queue whose backend fails every job; the job ends aborted
+#                            and the queue stays enabled
+#   cupsd_stop               stops it and waits for it (also done by cupsd_cleanup)
+#   cupsd_cleanup            stops it and removes the folder
+# Needs root (cupsd runs capture backends of mode 0700 as root).
+
+CUPSD_DIR=""
+CUPSD_PID=""
+
+cupsd_start() {
+  CUPSD_DIR=$(mktemp -d /tmp/quillaven-cupsd.XXXXXX)
+  chmod 755 "$CUPSD_DIR"
+  local d=$CUPSD_DIR
+  mkdir -p "$d"/{run,spool,tmp,cache,state,log,out,home,lib/backend,ppd}
+  chmod 1777 "$d/tmp" "$d/out"
+  for sub in daemon notifier; do
+    [ -e /usr/lib/cups/$sub ] && ln -s /usr/lib/cups/$sub "$d/lib/$sub"
+  done
+  [ -e /usr/lib/cups/filter ] && ln -s /usr/lib/cups/filter "$d/lib/filter"
+  cat >"$d/lib/backend/capture" <<'BACKEND'
+#!/bin/sh
+# capture backend: job-id user title copies options [file]
+[ $# -eq 0 ] && { echo 'direct capture "Unknown" "Test capture"'; exit 0; }
+dir=${DEVICE_URI#capture:}
+mkdir -p "$dir"
+printf '%s' "$3" >"$dir/$1.title.tmp"
+if [ -n "$6" ]; then cat "$6"; else cat; fi >"$dir/$1.data.tmp" || exit 1
+mv "$dir/$1.data.tmp" "$dir/$1.data"
+mv "$dir/$1.title.tmp" "$dir/$1.title"
+exit 0
+BACKEND
+  cat >"$d/lib/backend/failing" <<'BACKEND'
+#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct failing "Unknown" "Test failure"'; exit 0; }
+cat >/dev/null
+exit 1
+BACKEND
+  chmod 0700 "$d/lib/backend/capture" "$d/lib/backend/failing"
+  cat >"$d/cups-files.conf" <<CONF
+ServerRoot $d
+RequestRoot $d/spool
+TempDir $d/tmp
+CacheDir $d/cache
+StateDir $d/state
+ServerBin $d/lib
+DataDir /usr/share/cups
+AccessLog $d/log/access_log
+ErrorLog $d/log/error_log
+PageLog $d/log/page_log
+Printcap $d/printcap
+SystemGroup root
+LogFileGroup root
+CONF
+  cat >"$d/cupsd.conf" <<CONF
+Listen $d/run/cups.sock
+Browsing No
+WebInterface No
+PreserveJobHistory Yes
+PreserveJobFiles No
+LogLevel warn
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  /usr/sbin/cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >"$d/log/stdout" 2>&1 &
+  CUPSD_PID=$!
+  export CUPS_SERVER=$d/run/cups.sock
+  unset PRINTER LPDEST
+  local i
+  for i in $(seq 200); do
+    [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && return 0
+    sleep 0.05
+  done
+  echo "private cupsd did not start:" >&2
+  cat "$d/log/stdout" "$d/log/error_log" >&2 2>/dev/null
+  return 1
+}
+
+cupsd_add_queue() {
+  mkdir -p "$CUPSD_DIR/out/$1"
+  lpadmin -p "$1" -E -v "capture:$CUPSD_DIR/out/$1" -m raw 2>/dev/null
+}
+
+cupsd_add_failing_queue() {
+  lpadmin -p "$1" -E -v "failing:/dev/null" -m raw -o printer-error-policy=abort-job 2>/dev/null
+}
+
+cupsd_stop() {
+  if [ -n "$CUPSD_PID" ]; then
+    kill -TERM "$CUPSD_PID" 2>/dev/null || true
+    wait "$CUPSD_PID" 2>/dev/null || true
+    CUPSD_PID=""
+  fi
+}
+
+cupsd_cleanup() {
+  cupsd_stop
+  [ -n "$CUPSD_DIR" ] && rm -rf "$CUPSD_DIR"
+  CUPSD_DIR=""
+}
