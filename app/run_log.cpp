@@ -4,11 +4,23 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "logs/file_log.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
+namespace {
+
+// Run logs live until the process ends, registered or not, like every sink of the program.
+TFileLog* KeepForever(std::unique_ptr<TFileLog> log) {
+  static auto* kept = new std::vector<std::unique_ptr<TFileLog>>;
+  kept->push_back(std::move(log));
+  return kept->back().get();
+}
+
+}  // namespace
 
 std::string RunLogFileName(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -26,8 +38,8 @@ void OpenRunLog(const std::string& exeDir) {
   const std::string logDir = exeDir + "log/";
   std::error_code ignored;
   std::filesystem::create_directory(logDir, ignored);
-  // The sink lives until the process ends, like every registered sink.
-  SetLog(new TFileLog({kLogChannel}, logDir + RunLogFileName(std::chrono::system_clock::now())));
+  const std::string path = logDir + RunLogFileName(std::chrono::system_clock::now());
+  SetLog(KeepForever(std::make_unique<TFileLog>(TChannels{kLogChannel}, path)));
 }
 
 }  // namespace quillaven

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine.
+#   bash tools/setup.sh run    installs the packages, builds, and starts Quillaven from build/
+#   bash tools/setup.sh test   installs the packages, builds, and runs every test (as root: the
+#                              system tests make private network namespaces and a private cupsd)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgtest-dev)
+TEST_PACKAGES=(clang libclang-rt-14-dev cups-daemon cups-client xvfb xauth trayer xdotool dbus
+  dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
+  gir1.2-atspi-2.0 procps psmisc)
+
+install_packages() {
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "$@" >/dev/null
+}
+
+build() {  # build FOLDER [cmake options...]
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_packages "${BUILD_PACKAGES[@]}"
+    build build
+    exec build/quillaven
+    ;;
+  test)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    exec bash tools/run-tests.sh
+    ;;
+  *)
+    echo "usage: bash tools/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
