@@ -1,65 +1,36 @@
-// TfrmQuillaven: the form, its start-up steps and the close decision.
+// TfrmQuillaven: the start-up steps of the window and the close decision.
 #include "app/frmmain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QSessionManager>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "app/settings.h"
+#include "app/tray_icon.h"
+#include "logs/ulogs.h"
 #include "platform/posix/executable_path.h"
 
 namespace quillaven {
-namespace {
 
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name, const QString& accessibleName = {}) {
-  widget->setObjectName(name);
-  if (!accessibleName.isEmpty()) widget->setAccessibleName(accessibleName);
-  return widget;
-}
-
-}  // namespace
+// Logged in place of failing when the desktop has no tray; the window then minimises instead.
+inline constexpr char kNoTrayMessage[] =
+    "Cannot Create System Shell Notification Icon: no tray on this desktop, "
+    "the window minimises instead";
 
 TfrmQuillaven::TfrmQuillaven(QWidget* parent) : QWidget(parent) {
   BuildForm();
+  if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   PageControl1->setCurrentWidget(tshJobs);
   LoadMinimizeOnExit();
   paths_ = DerivePaths(ExecutablePath());
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
 
-void TfrmQuillaven::BuildForm() {
-  setObjectName("frmQuillaven");
-  setWindowTitle("Quillaven");
-  setGeometry(502, 216, 681, 524);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  PageControl1 = Named(new QTabWidget(this), "PageControl1", "Pages");
-  layout->addWidget(PageControl1);
-
-  tshJobs = Named(new QWidget, "tshJobs", "Jobs");
-  auto* jobsLayout = new QVBoxLayout(tshJobs);
-  jobsLayout->setContentsMargins(0, 0, 0, 0);
-  auto* panel1 = Named(new QFrame(tshJobs), "Panel1");
-  panel1->setFixedHeight(41);
-  jobsLayout->addWidget(panel1);
-  pnlJobs = Named(new QScrollArea(tshJobs), "pnlJobs", "Job list");
-  pnlJobs->setWidgetResizable(true);
-  jobsLayout->addWidget(pnlJobs);
-  PageControl1->addTab(tshJobs, "Jobs");
-
-  TabSheet2 = Named(new QWidget, "TabSheet2", "Settings");
-  cbMinOnExit = Named(new QCheckBox("Minimize on exit", TabSheet2), "cbMinOnExit");
-  cbMinOnExit->setGeometry(16, 152, 121, 17);
-  connect(cbMinOnExit, &QCheckBox::toggled, this, &TfrmQuillaven::cbMinOnExitClick);
-  PageControl1->addTab(TabSheet2, "Settings");
-  PageControl1->setCurrentWidget(TabSheet2);
-}
+TfrmQuillaven::~TfrmQuillaven() = default;
 
 void TfrmQuillaven::LoadMinimizeOnExit() { cbMinOnExit->setChecked(MiniToExitValue()); }
 
@@ -73,13 +44,11 @@ void TfrmQuillaven::cmdExitClick() {
 bool TfrmQuillaven::FormCloseQuery() {
   if (ExitRequested) return true;
   if (cbMinOnExit->isChecked()) {
-    GoToTray();
+    TrayIcon->Minimize();
     return false;
   }
   return true;
 }
-
-void TfrmQuillaven::GoToTray() { showMinimized(); }
 
 void TfrmQuillaven::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {
@@ -88,6 +57,13 @@ void TfrmQuillaven::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   QCoreApplication::quit();
+}
+
+// Minimising the window sends it to the tray, as the tray's own minimise does.
+void TfrmQuillaven::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayIcon->Available())
+    QTimer::singleShot(0, this, [this] { TrayIcon->Minimize(); });
 }
 
 // A log-off asks the same question as any close; a refusal keeps the session from ending.
