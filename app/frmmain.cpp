@@ -12,7 +12,6 @@
 #include "app/settings.h"
 #include "app/tray_icon.h"
 #include "logs/ulogs.h"
-#include "platform/posix/executable_path.h"
 
 namespace quillaven {
 
@@ -21,12 +20,12 @@ inline constexpr char kNoTrayMessage[] =
     "Cannot Create System Shell Notification Icon: no tray on this desktop, "
     "the window minimises instead";
 
-TfrmQuillaven::TfrmQuillaven(QWidget* parent) : QWidget(parent) {
+TfrmQuillaven::TfrmQuillaven(const std::string& exePath, QWidget* parent) : QWidget(parent) {
   BuildForm();
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   PageControl1->setCurrentWidget(tshJobs);
   LoadMinimizeOnExit();
-  paths_ = DerivePaths(ExecutablePath());
+  paths_ = DerivePaths(exePath);
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
 

@@ -29,8 +29,9 @@ class TfrmQuillaven : public QWidget {
   Q_OBJECT
 
  public:
-  // Builds the window and runs the start-up steps in their order; throws what a step raises.
-  explicit TfrmQuillaven(QWidget* parent = nullptr);
+  // Builds the window for the executable at exePath and runs the start-up steps in their order;
+  // throws what a step raises.
+  explicit TfrmQuillaven(const std::string& exePath, QWidget* parent = nullptr);
   ~TfrmQuillaven() override;
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.

@@ -7,6 +7,7 @@
 #include "app/exception_box.h"
 #include "app/frmmain.h"
 #include "app/quit_signals.h"
+#include "platform/posix/executable_path.h"
 
 namespace quillaven {
 namespace {
@@ -44,7 +45,7 @@ void QtFrontEnd::Run() {
   application_ = std::make_unique<TApplication>(argumentCount, arguments);
   QApplication::setQuitOnLastWindowClosed(false);
   auto* quitSignals = new QuitSignals(application_.get());
-  window_ = std::make_unique<TfrmQuillaven>();
+  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath());
   QObject::connect(quitSignals, &QuitSignals::quitRequested, window_.get(),
                    &TfrmQuillaven::cmdExitClick);
   window_->show();
