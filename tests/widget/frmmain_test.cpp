@@ -21,10 +21,10 @@
 namespace quillaven {
 namespace {
 
-class MainWindowTest : public testing::LogRegistryTest {
+class MainWindowTest : public testing::NamedLogTest {
  protected:
   void SetUp() override {
-    SetLog(&log_);
+    Register(log_);
     SettingsList().Clear();
   }
   std::unique_ptr<TfrmQuillaven> Open(const std::string& settings = "") {
