@@ -1,0 +1,38 @@
+// EnvironmentInstaller: writes the five variables into the persistent environment of one scope,
+// removes them from both, and announces each pass.
+#pragma once
+
+#include "app/program_paths.h"
+#include "platform/environment_notifier.h"
+#include "platform/environment_store.h"
+
+namespace quillaven {
+
+class EnvironmentInstaller {
+ public:
+  EnvironmentInstaller(EnvironmentStore& store, EnvironmentNotifier& notifier)
+      : store_(store), notifier_(notifier) {}
+
+  // The "Install" button: UninstallEnvironment, then InstallEnvironment. Raises what
+  // InstallEnvironment raises.
+  void SetEnvironment(const ProgramPaths& paths, EnvironmentScope scope);
+
+  // Deletes the five variables from all users, then from the current user, then announces it.
+  // A scope that cannot be opened and a variable that cannot be deleted are passed over.
+  void UninstallEnvironment();
+
+  // Writes the five variables of paths into scope, creating its store when missing, then
+  // announces it. A scope that cannot be opened is passed over and the notice still goes out. A
+  // value that cannot be stored raises Exception "Failed to set data for '<name>'": the values
+  // before it stay written, the rest are not, and no notice goes out.
+  void InstallEnvironment(const ProgramPaths& paths, EnvironmentScope scope);
+
+ private:
+  void DeleteFrom(EnvironmentScope scope);
+  void NotifyEnvironmentChange(const EnvironmentChange& change);
+
+  EnvironmentStore& store_;
+  EnvironmentNotifier& notifier_;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,19 @@
+// Folder test and creation with std::filesystem; errors become false, never exceptions.
+#include "platform/file_system_directories.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace quillaven {
+
+bool FileSystemDirectories::DirectoryExists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+bool FileSystemDirectories::CreateDir(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::create_directory(path, error) && !error;
+}
+
+}  // namespace quillaven

@@ -1,0 +1,14 @@
+// Directories over the standard library's file system operations.
+#pragma once
+
+#include "platform/directories.h"
+
+namespace quillaven {
+
+class FileSystemDirectories : public Directories {
+ public:
+  bool DirectoryExists(const std::string& path) override;
+  bool CreateDir(const std::string& path) override;
+};
+
+}  // namespace quillaven
