@@ -9,9 +9,11 @@
 #include "platform/posix/front_end_module.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/instance_guard_posix.h"
+#include "platform/posix/open_file_limit.h"
 
 int main(int argc, char** argv) {
   using namespace quillaven;
+  RaiseOpenFileLimit();  // each listed job holds two files open
   PosixInstanceGuard guard;
   PosixHandOffClient handOff;
   const std::string exeDir = ExtractFileDir(ExecutablePath());

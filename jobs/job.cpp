@@ -1,0 +1,72 @@
+// A job's ticket reading, file locks with their log lines, and raw printing.
+#include "jobs/job.h"
+
+#include "jobs/print_raw.h"
+#include "logs/ulogs.h"
+
+namespace quillaven {
+namespace {
+
+inline constexpr char kParameterHeader[] = "Job parameter:";
+inline constexpr char kFileParameter[] = "\tfile: ";
+inline constexpr char kNameParameter[] = "\tname: ";
+inline constexpr char kPrinterParameter[] = "\tprinter: ";
+inline constexpr char kCopiesParameter[] = "\tcopies: ";
+inline constexpr char kLockSucceeded[] = "Lock file successfully: ";
+inline constexpr char kLockFailed[] = "Lock file error: ";
+inline constexpr char kUnlocked[] = "Unlock file ";
+
+// Locks path into held unless it is held already, and logs the outcome.
+void Lock(FileLocks& files, const std::string& path, std::unique_ptr<HeldFile>& held) {
+  if (held) return;
+  held = files.LockFile(path);
+  ToLog(kLogChannel, (held ? kLockSucceeded : kLockFailed) + path);
+}
+
+// Frees held and logs it; the file is freed before the line is written.
+void Unlock(const std::string& path, std::unique_ptr<HeldFile>& held) {
+  if (!held) return;
+  held.reset();
+  ToLog(kLogChannel, kUnlocked + path);
+}
+
+}  // namespace
+
+Job::Job(const std::string& ticketPath, const JobServices& services)
+    : services_(services),
+      ticket_(services.files.ReadSharedFile(ticketPath)),
+      ticketFileName_(ticketPath),
+      convertedName_(ConvertedJobName(ticket_.Name(), services.text)) {}
+
+Job::~Job() {
+  // A sink that fails while the job goes cannot be reported any more; the files are freed
+  // regardless, as the members go.
+  try {
+    UnlockFiles();
+  } catch (...) {
+  }
+}
+
+void Job::LogParameters() const {
+  ToLog(kLogChannel, kParameterHeader);
+  ToLog(kLogChannel, kFileParameter + DataFileName());
+  ToLog(kLogChannel, kNameParameter + ConvertedName());
+  ToLog(kLogChannel, kPrinterParameter + PrinterName());
+  ToLog(kLogChannel, kCopiesParameter + CopiesText());
+}
+
+void Job::LockFiles() {
+  Lock(services_.files, DataFileName(), dataFile_);
+  Lock(services_.files, TicketFileName(), ticketFile_);
+}
+
+void Job::UnlockFiles() {
+  Unlock(DataFileName(), dataFile_);
+  Unlock(TicketFileName(), ticketFile_);
+}
+
+bool Job::PrintRaw() {
+  return PrintRawDocument(services_.spooler, PrinterName(), ConvertedName(), dataFile_.get());
+}
+
+}  // namespace quillaven

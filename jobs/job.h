@@ -1,0 +1,75 @@
+// A listed print job: its ticket's values, the locks on its two files, and its raw printing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "jobs/job_ticket.h"
+#include "platform/file_locks.h"
+#include "platform/held_file.h"
+#include "platform/spooler.h"
+#include "platform/string_list.h"
+#include "platform/text_converter.h"
+
+namespace quillaven {
+
+// The platform services a job works through; they outlive every job that uses them.
+struct JobServices {
+  FileLocks& files;
+  const TextConverter& text;
+  Spooler& spooler;
+};
+
+class Job {
+ public:
+  // Reads the ticket at ticketPath once. Throws EFOpenError ("Cannot open file <ticketPath>")
+  // when it cannot be loaded, also when a listed job holds it. Locks nothing yet.
+  Job(const std::string& ticketPath, const JobServices& services);
+  // Unlocks what is still held.
+  ~Job();
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  // The whole ticket, one entry per line.
+  const StringList& JobParams() const { return ticket_.Params(); }
+  // Ticket value "name", unconverted.
+  const std::string& JobName() const { return ticket_.Name(); }
+  // Ticket value "file".
+  const std::string& DataFileName() const { return ticket_.File(); }
+  // Ticket value "printer", unconverted.
+  const std::string& PrinterName() const { return ticket_.Printer(); }
+  // The path the job was created from.
+  const std::string& TicketFileName() const { return ticketFileName_; }
+  // Ticket value "copies" as a number, 1 when missing or not a number.
+  std::int32_t Copies() const { return ticket_.Copies(); }
+  // Ticket value "copies" exactly as written, empty when missing.
+  const std::string& CopiesText() const { return ticket_.CopiesText(); }
+  // The name as shown and printed: "name" and three blanks, converted; empty when "name" is not
+  // well-formed UTF-8.
+  const std::string& ConvertedName() const { return convertedName_; }
+
+  // Logs the "Job parameter:" line and one line each for file, name, printer and copies.
+  void LogParameters() const;
+  // Locks the data file, then the ticket, logging one line for each; a file that cannot be
+  // locked stays free and the job stays usable. A file already held stays held.
+  void LockFiles();
+  // Frees each held file, logging one line for each; nothing for a file not held.
+  void UnlockFiles();
+  bool DataFileHeld() const { return dataFile_ != nullptr; }
+  bool TicketFileHeld() const { return ticketFile_ != nullptr; }
+
+  // Prints the data file once, as one raw document named ConvertedName() on PrinterName().
+  // False, with one line logged, when it could not be printed whole.
+  bool PrintRaw();
+
+ private:
+  JobServices services_;
+  JobTicket ticket_;
+  std::string ticketFileName_;
+  std::string convertedName_;
+  std::unique_ptr<HeldFile> dataFile_;
+  std::unique_ptr<HeldFile> ticketFile_;
+};
+
+}  // namespace quillaven

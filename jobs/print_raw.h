@@ -1,0 +1,31 @@
+// The raw print sequence: one document of one page, the data file streamed in 64 KiB blocks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/held_file.h"
+#include "platform/spooler.h"
+
+namespace quillaven {
+
+// Size of the one transfer buffer of each print.
+inline constexpr std::size_t kPrintBlockSize = 65536;
+
+// Messages of the print sequence, one per failure.
+inline constexpr char kOpenPrinterError[] = "Error: OpenPrinter()";
+inline constexpr char kStartDocError[] = "Error: StartDocPrinter()";
+inline constexpr char kStartPageError[] = "Error: StartPagePrinter()";
+inline constexpr char kRawFileNotOpen[] = "ERROR: RAW file not open.";
+inline constexpr char kRawFileReadError[] = "ERROR: RAW file read failed.";
+inline constexpr char kWritePrinterError[] = "Error: WritePrinter()";
+inline constexpr char kEndDocError[] = "Error: EndDocPrinter()";
+
+// Sends dataFile, from its start, to printerName as one raw document named documentName, and
+// logs a failure as one line. True when the whole file was handed over and the document ended,
+// or the file was empty; false after any failure, in which case nothing of the document stays in
+// the queue. dataFile null: the data file is not open.
+bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
+                      const std::string& documentName, HeldFile* dataFile);
+
+}  // namespace quillaven

@@ -1,0 +1,58 @@
+// Spooler over the CUPS scheduler: each printer opened is a queue, each document a raw job.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/posix/iconv_text_converter.h"
+#include "platform/spooler.h"
+
+struct _http_s;
+struct cups_dest_s;
+
+namespace quillaven {
+
+class CupsSpooler : public Spooler {
+ public:
+  // server: the scheduler's socket path or host[:port]; empty: the one the CUPS library picks
+  // (CUPS_SERVER, client.conf, the local scheduler). Document names are taken in charset.
+  explicit CupsSpooler(std::string server = std::string(), std::string charset = LocaleCharset());
+  // Cancels a job that was started but not handed over, and closes the connection.
+  ~CupsSpooler() override;
+  CupsSpooler(const CupsSpooler&) = delete;
+  CupsSpooler& operator=(const CupsSpooler&) = delete;
+
+  // Connects to the scheduler and looks the queue up by its exact name. False for an empty or
+  // unknown name or a scheduler that cannot be reached.
+  bool OpenPrinter(const std::string& name) override;
+  // Creates a job named title (control characters blanked, at most 255 bytes). False when the
+  // queue does not accept jobs.
+  bool StartDocument(const std::string& title) override;
+  // Starts the job's one raw document. False when the scheduler refuses it.
+  bool StartPage() override;
+  bool Write(const char* data, std::size_t size) override;
+  void EndPage() override;
+  // False when the scheduler does not accept the document, an empty one included.
+  bool EndDocument() override;
+  void CancelDocument() override;
+  void ClosePrinter() override;
+
+  // The scheduler's or library's text for the last failure, for diagnostics.
+  const std::string& LastError() const { return lastError_; }
+
+ private:
+  bool Connect();
+  void Disconnect();
+  void RecordError();
+
+  std::string server_;
+  IconvTextConverter converter_;
+  _http_s* http_ = nullptr;
+  cups_dest_s* dest_ = nullptr;
+  std::string title_;          // UTF-8 name of the current job; empty: none
+  int jobId_ = 0;              // created and not yet handed over or cancelled
+  bool documentOpen_ = false;  // the document's request is open and takes bytes
+  std::string lastError_;
+};
+
+}  // namespace quillaven

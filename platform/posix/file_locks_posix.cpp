@@ -1,0 +1,87 @@
+// Job file locks with flock without waiting, and reading through the held descriptor.
+#include "platform/posix/file_locks_posix.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/exception.h"
+
+namespace quillaven {
+namespace {
+
+// An open descriptor, closed when it goes unless released.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Opens path for reading and locks it without waiting (operation LOCK_EX or LOCK_SH); -1 when
+// it is not a regular file or cannot be opened or locked. Opening waits for no FIFO writer and
+// never takes a terminal as the controlling one.
+int OpenLocked(const std::string& path, int operation) {
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.Get() < 0) return -1;
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  if (flock(fd.Get(), operation | LOCK_NB) != 0) return -1;
+  if (fcntl(fd.Get(), F_SETFL, 0) != 0) return -1;
+  return fd.Release();
+}
+
+// Reads up to size bytes, resuming after interruptions: the number read, 0 at the end, -1 on
+// failure.
+std::int64_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+class PosixHeldFile : public HeldFile {
+ public:
+  explicit PosixHeldFile(int fd) : fd_(fd) {}
+  bool Rewind() override { return lseek(fd_.Get(), 0, SEEK_SET) == 0; }
+  std::int64_t Read(char* buffer, std::size_t size) override {
+    return ReadSome(fd_.Get(), buffer, size);
+  }
+
+ private:
+  Descriptor fd_;  // closing it frees the lock
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFile> PosixFileLocks::LockFile(const std::string& path) {
+  const int fd = OpenLocked(path, LOCK_EX);
+  return fd < 0 ? nullptr : std::make_unique<PosixHeldFile>(fd);
+}
+
+std::string PosixFileLocks::ReadSharedFile(const std::string& path) {
+  Descriptor fd(OpenLocked(path, LOCK_SH));
+  if (fd.Get() < 0) throw EFOpenError(path);
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const std::int64_t got = ReadSome(fd.Get(), block, sizeof block);
+    if (got == 0) return text;
+    if (got < 0) throw EFOpenError(path);
+    text.append(block, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace quillaven

@@ -1,0 +1,31 @@
+// The print spooler as the raw print sequence drives it: one printer, one document at a time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quillaven {
+
+class Spooler {
+ public:
+  virtual ~Spooler() = default;
+  // Opens the printer named exactly name; an empty name never means a default printer. False
+  // when there is no such printer or the spooler cannot be reached.
+  virtual bool OpenPrinter(const std::string& name) = 0;
+  // Starts a raw document named title (in the system's 8-bit character set; empty: no name) on
+  // the open printer. False when the printer refuses it.
+  virtual bool StartDocument(const std::string& title) = 0;
+  // Starts the document's page, after which its bytes can be written. False when refused.
+  virtual bool StartPage() = 0;
+  // Hands size bytes of the document to the spooler. False unless all of them were taken.
+  virtual bool Write(const char* data, std::size_t size) = 0;
+  virtual void EndPage() = 0;
+  // Ends the document, handing it over for printing. False when the spooler does not accept it;
+  // the document then still needs CancelDocument.
+  virtual bool EndDocument() = 0;
+  // Abandons the started document, so nothing of it stays in the queue or reaches the printer.
+  virtual void CancelDocument() = 0;
+  virtual void ClosePrinter() = 0;
+};
+
+}  // namespace quillaven

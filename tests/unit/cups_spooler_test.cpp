@@ -1,0 +1,87 @@
+// The CUPS spooler without a scheduler: job names CUPS keeps, and printers that cannot be opened.
+#include "platform/cups/cups_spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_spooler.h"
+#include "jobs/print_raw.h"
+#include "log_registry.h"
+#include "platform/cups/cups_job_title.h"
+#include "test_folder.h"
+
+namespace quillaven {
+namespace {
+
+using testing::TestFolder;
+using testing::Transcript;
+using testing::TranscriptLog;
+
+TEST(CupsJobTitleTest, BlanksControlCharactersAndCutsAtACharacterBoundary) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  const struct {
+    const char* what;
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {"plain, blanks kept", "Report   ", "Report   "},
+      {"empty", "", ""},
+      {"tab, DEL and escape",
+       "a\tb\x7F"
+       "c\x1B",
+       "a b c "},
+      {"C1 control", "a\xC2\x85z", "a z"},
+      {"accented letters kept", "R" + e + "sum" + e, "R" + e + "sum" + e},
+      {"four-byte character kept", "\xF0\x9F\x96\xA8", "\xF0\x9F\x96\xA8"},
+      {"255 bytes kept", std::string(255, 'x'), std::string(255, 'x')},
+      {"256 bytes cut", std::string(256, 'x'), std::string(255, 'x')},
+      {"character across the limit left out", std::string(254, 'x') + e + "   ",
+       std::string(254, 'x')},
+      {"character up to the limit kept", std::string(253, 'x') + e + "   ",
+       std::string(253, 'x') + e},
+      {"malformed: no name", "a\xE9", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string title = CupsJobTitle(c.name);
+    EXPECT_EQ(title, c.title) << c.what;
+    EXPECT_LE(title.size(), kMaxCupsJobTitle) << c.what;
+  }
+}
+
+class CupsSpoolerTest : public testing::LogRegistryTest {
+ protected:
+  void SetUp() override { SetLog(&log_); }
+  Transcript transcript_;
+  TranscriptLog log_{transcript_};
+};
+
+TEST_F(CupsSpoolerTest, NoSchedulerFailsAtTheOpenStep) {
+  TestFolder folder;
+  CupsSpooler spooler(folder / "no-cupsd.sock", "UTF-8");
+  EXPECT_FALSE(spooler.OpenPrinter("cap"));
+  EXPECT_FALSE(spooler.LastError().empty());
+  EXPECT_FALSE(PrintRawDocument(spooler, "cap", "Report   ", nullptr));
+  EXPECT_EQ(transcript_, Transcript{"LOG Error: OpenPrinter()"});
+}
+
+TEST_F(CupsSpoolerTest, AnEmptyNameNeverMeansTheDefaultPrinter) {
+  TestFolder folder;
+  CupsSpooler spooler(folder / "no-cupsd.sock", "UTF-8");
+  EXPECT_FALSE(spooler.OpenPrinter(""));
+  EXPECT_EQ(spooler.LastError(), "No printer name");
+}
+
+TEST_F(CupsSpoolerTest, NothingHappensOutOfOrder) {
+  CupsSpooler spooler("/nonexistent/cups.sock", "UTF-8");
+  EXPECT_FALSE(spooler.StartDocument("x"));
+  EXPECT_FALSE(spooler.StartPage());
+  EXPECT_FALSE(spooler.Write("x", 1));
+  EXPECT_FALSE(spooler.EndDocument());
+  spooler.EndPage();
+  spooler.CancelDocument();
+  spooler.ClosePrinter();
+}
+
+}  // namespace
+}  // namespace quillaven

@@ -1,0 +1,125 @@
+// Job file locks on Linux: who can open a held file, shared ticket reads, reading what is held.
+#include "platform/posix/file_locks_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/exception.h"
+#include "test_folder.h"
+
+namespace quillaven {
+namespace {
+
+using testing::TestFolder;
+using testing::WriteBytes;
+
+// Whether another process can take a lock of the given kind on path without waiting.
+bool OtherProcessCanLock(const std::string& path, int operation) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    _exit(fd >= 0 && flock(fd, operation | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ReadAll(HeldFile& file) {
+  std::string bytes;
+  char block[7];
+  std::int64_t got;
+  while ((got = file.Read(block, sizeof block)) > 0) bytes.append(block, got);
+  EXPECT_EQ(got, 0);
+  return bytes;
+}
+
+TEST(FileLocksTest, AHeldFileIsLockedAgainstEveryOtherOpenerUntilReleased) {
+  TestFolder folder;
+  const std::string path = folder / "a.prn";
+  WriteBytes(path, "data");
+  PosixFileLocks locks;
+  auto held = locks.LockFile(path);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(locks.LockFile(path), nullptr) << "a second holder in this process";
+  EXPECT_FALSE(OtherProcessCanLock(path, LOCK_EX));
+  EXPECT_FALSE(OtherProcessCanLock(path, LOCK_SH));
+  held.reset();
+  EXPECT_TRUE(OtherProcessCanLock(path, LOCK_EX));
+  EXPECT_NE(locks.LockFile(path), nullptr);
+}
+
+TEST(FileLocksTest, OnlyExistingRegularFilesCanBeHeld) {
+  TestFolder folder;
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((folder / "dir").c_str(), 0700), 0);
+  PosixFileLocks locks;
+  for (const std::string& path : {folder / "missing", folder / "fifo", folder / "dir",
+                                  std::string(), std::string("/dev/null")}) {
+    EXPECT_EQ(locks.LockFile(path), nullptr) << path;
+    EXPECT_THROW(locks.ReadSharedFile(path), EFOpenError) << path;
+  }
+}
+
+TEST(FileLocksTest, TheHolderReadsThroughItsDescriptorFromAnyPosition) {
+  TestFolder folder;
+  const std::string path = folder / "a.prn";
+  WriteBytes(path, std::string("line 1\r\nline\0 2\n", 16));
+  auto held = PosixFileLocks().LockFile(path);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(ReadAll(*held), std::string("line 1\r\nline\0 2\n", 16));
+  EXPECT_EQ(ReadAll(*held), "") << "at the end until rewound";
+  ASSERT_TRUE(held->Rewind());
+  EXPECT_EQ(ReadAll(*held), std::string("line 1\r\nline\0 2\n", 16));
+}
+
+TEST(FileLocksTest, HeldDescriptorsAreNotInheritedByPrograms) {
+  TestFolder folder;
+  const std::string path = folder / "a.prn";
+  WriteBytes(path, "x");
+  auto held = PosixFileLocks().LockFile(path);
+  ASSERT_NE(held, nullptr);
+  int found = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (dirent* entry = readdir(fds)) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
+    if (n <= 0 || std::string(target, n) != path) continue;
+    ++found;
+    EXPECT_NE(fcntl(std::stoi(entry->d_name), F_GETFD) & FD_CLOEXEC, 0);
+  }
+  closedir(fds);
+  EXPECT_EQ(found, 1);
+}
+
+TEST(FileLocksTest, ATicketIsReadUnderASharedLock) {
+  TestFolder folder;
+  const std::string path = folder / "a.prn.job";
+  WriteBytes(path, std::string("name=a\0rest", 11));
+  PosixFileLocks locks;
+  EXPECT_EQ(locks.ReadSharedFile(path), std::string("name=a\0rest", 11));
+  // Other readers that share do not stop it.
+  const int reader = open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(reader, LOCK_SH | LOCK_NB), 0);
+  EXPECT_EQ(locks.ReadSharedFile(path).size(), 11u);
+  close(reader);
+  // A holder does, like a missing file.
+  auto held = locks.LockFile(path);
+  try {
+    locks.ReadSharedFile(path);
+    ADD_FAILURE() << "read a held ticket";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "Cannot open file " + path);
+  }
+}
+
+}  // namespace
+}  // namespace quillaven

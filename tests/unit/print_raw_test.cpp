@@ -1,0 +1,190 @@
+// The raw print sequence against a recording spooler: blocks, results, and every failure row.
+#include "jobs/print_raw.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fake_spooler.h"
+#include "log_registry.h"
+
+namespace quillaven {
+namespace {
+
+using testing::FakeHeldFile;
+using testing::FakeSpooler;
+using testing::Transcript;
+using testing::TranscriptLog;
+
+std::string Bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+class PrintRawTest : public testing::LogRegistryTest {
+ protected:
+  void SetUp() override { SetLog(&log_); }
+
+  bool Print(FakeHeldFile* file, const std::string& printer = "cap",
+             const std::string& name = "Report   ") {
+    return PrintRawDocument(spooler_, printer, name, file);
+  }
+
+  Transcript transcript_;
+  TranscriptLog log_{transcript_};
+  FakeSpooler spooler_{transcript_};
+};
+
+TEST_F(PrintRawTest, StreamsTheFileInBlocksOf64KiB) {
+  const struct {
+    std::size_t size;
+    std::vector<std::string> writes;
+  } cases[] = {
+      {0, {}},
+      {1, {"Write(1)"}},
+      {65536, {"Write(65536)"}},
+      {65537, {"Write(65536)", "Write(1)"}},
+      {3 * 65536 + 5, {"Write(65536)", "Write(65536)", "Write(65536)", "Write(5)"}},
+  };
+  for (const auto& c : cases) {
+    transcript_.clear();
+    spooler_.documents.clear();
+    FakeHeldFile file(Bytes(c.size));
+    ASSERT_TRUE(Print(&file)) << c.size;
+    Transcript expected = {"OpenPrinter(cap)", "StartDocument", "StartPage"};
+    expected.insert(expected.end(), c.writes.begin(), c.writes.end());
+    expected.insert(expected.end(), {"EndPage", "EndDocument", "ClosePrinter"});
+    EXPECT_EQ(transcript_, expected) << c.size;
+    ASSERT_EQ(spooler_.documents.size(), 1u);
+    EXPECT_EQ(spooler_.documents[0], Bytes(c.size)) << c.size;
+    // One buffer of 64 KiB: every read asks for a whole block, and the last one finds the end.
+    EXPECT_EQ(file.readSizes, std::vector<std::size_t>(c.writes.size() + 1, kPrintBlockSize));
+    EXPECT_EQ(spooler_.titles.back(), "Report   ");
+  }
+}
+
+TEST_F(PrintRawTest, EachCallReadsTheFileFromItsStart) {
+  FakeHeldFile file(Bytes(70000));
+  EXPECT_TRUE(Print(&file));
+  EXPECT_TRUE(Print(&file));
+  EXPECT_EQ(file.rewinds, 2u);
+  ASSERT_EQ(spooler_.documents.size(), 2u);
+  EXPECT_EQ(spooler_.documents[0], Bytes(70000));
+  EXPECT_EQ(spooler_.documents[1], Bytes(70000));
+}
+
+TEST_F(PrintRawTest, NamesAndPrintersArePassedAsTheyAre) {
+  FakeHeldFile file("x");
+  EXPECT_TRUE(Print(&file, "", ""));
+  EXPECT_EQ(transcript_.front(), "OpenPrinter()");
+  EXPECT_EQ(spooler_.titles.back(), "");
+}
+
+struct FailureCase {
+  const char* what;
+  std::set<std::string> refuse;
+  bool refuseEmpty;
+  bool fileOpen;
+  Transcript expected;
+};
+
+TEST_F(PrintRawTest, EachFailureClosesWhatWasOpenedThenLogsOneLine) {
+  const FailureCase cases[] = {
+      {"printer not opened",
+       {"OpenPrinter"},
+       false,
+       true,
+       {"OpenPrinter(cap)", "LOG Error: OpenPrinter()"}},
+      {"document refused",
+       {"StartDocument"},
+       false,
+       true,
+       {"OpenPrinter(cap)", "StartDocument", "ClosePrinter", "LOG Error: StartDocPrinter()"}},
+      {"page refused",
+       {"StartPage"},
+       false,
+       true,
+       {"OpenPrinter(cap)", "StartDocument", "StartPage", "EndDocument", "ClosePrinter",
+        "LOG Error: StartPagePrinter()"}},
+      {"page refused, document cannot be ended",
+       {"StartPage"},
+       true,
+       true,
+       {"OpenPrinter(cap)", "StartDocument", "StartPage", "EndDocument", "CancelDocument",
+        "ClosePrinter", "LOG Error: StartPagePrinter()"}},
+      {"data file not open",
+       {},
+       false,
+       false,
+       {"OpenPrinter(cap)", "StartDocument", "StartPage", "EndDocument", "ClosePrinter",
+        "LOG ERROR: RAW file not open."}},
+      {"data file not open, empty document cancelled",
+       {},
+       true,
+       false,
+       {"OpenPrinter(cap)", "StartDocument", "StartPage", "EndDocument", "CancelDocument",
+        "ClosePrinter", "LOG ERROR: RAW file not open."}},
+  };
+  for (const auto& c : cases) {
+    transcript_.clear();
+    spooler_.refuse = c.refuse;
+    spooler_.refuseEmpty = c.refuseEmpty;
+    FakeHeldFile file("data");
+    EXPECT_FALSE(Print(c.fileOpen ? &file : nullptr)) << c.what;
+    EXPECT_EQ(transcript_, c.expected) << c.what;
+    EXPECT_EQ(file.reads, 0u) << c.what;
+  }
+}
+
+TEST_F(PrintRawTest, AFailedWriteCancelsTheDocument) {
+  spooler_.failWrite = 2;
+  FakeHeldFile file(Bytes(3 * 65536));
+  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage",
+                                     "Write(65536)", "Write(65536)", "CancelDocument",
+                                     "ClosePrinter", "LOG Error: WritePrinter()"}));
+  EXPECT_TRUE(spooler_.documents.empty());
+  EXPECT_EQ(file.reads, 2u) << "nothing read after the failed write";
+}
+
+TEST_F(PrintRawTest, AFailedReadCancelsTheDocumentInsteadOfSendingPartOfIt) {
+  FakeHeldFile file(Bytes(3 * 65536));
+  file.failRead = 2;
+  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(transcript_,
+            (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "Write(65536)",
+                        "CancelDocument", "ClosePrinter", "LOG ERROR: RAW file read failed."}));
+  EXPECT_TRUE(spooler_.documents.empty());
+}
+
+TEST_F(PrintRawTest, AFileThatCannotBeRewoundIsNotSent) {
+  FakeHeldFile file(Bytes(10));
+  file.failRewind = true;
+  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(transcript_,
+            (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "CancelDocument",
+                        "ClosePrinter", "LOG ERROR: RAW file read failed."}));
+}
+
+TEST_F(PrintRawTest, AnEmptyFileTheSpoolerCannotEndIsCancelledAndCountsAsPrinted) {
+  spooler_.refuseEmpty = true;
+  FakeHeldFile file("");
+  EXPECT_TRUE(Print(&file));
+  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "EndPage",
+                                     "EndDocument", "CancelDocument", "ClosePrinter"}));
+}
+
+TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
+  spooler_.refuse = {"EndDocument"};
+  FakeHeldFile file("data");
+  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "Write(4)",
+                                     "EndPage", "EndDocument", "CancelDocument", "ClosePrinter",
+                                     "LOG Error: EndDocPrinter()"}));
+}
+
+}  // namespace
+}  // namespace quillaven
