@@ -20,12 +20,18 @@ inline constexpr char kNoTrayMessage[] =
     "Cannot Create System Shell Notification Icon: no tray on this desktop, "
     "the window minimises instead";
 
-TfrmQuillaven::TfrmQuillaven(const std::string& exePath, QWidget* parent) : QWidget(parent) {
+TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& services,
+                             QWidget* parent)
+    : QWidget(parent), services_(services) {
   BuildForm();
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   PageControl1->setCurrentWidget(tshJobs);
   LoadMinimizeOnExit();
   paths_ = DerivePaths(exePath);
+  JobFileList.Clear();
+  JobFileList.SetDirectory(paths_.JobsDir);
+  JobFileList.SetMask("*.job");
+  ScanJobsDirectory();
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/program_paths.h"
+#include "intake/job_file_list.h"
+#include "jobs/job.h"
 #include "platform/string_list.h"
 
 class QAction;
@@ -23,7 +25,15 @@ class QTabWidget;
 
 namespace quillaven {
 
+class IPCServer;
 class TTrayIcon;
+class TfrmJobs;
+
+// What the window works through: the job's platform services, and those of the Settings page and
+// the start-up reports.
+struct WindowServices {
+  JobServices jobs;
+};
 
 class TfrmQuillaven : public QWidget {
   Q_OBJECT
@@ -31,13 +41,25 @@ class TfrmQuillaven : public QWidget {
  public:
   // Builds the window for the executable at exePath and runs the start-up steps in their order;
   // throws what a step raises.
-  explicit TfrmQuillaven(const std::string& exePath, QWidget* parent = nullptr);
+  TfrmQuillaven(const std::string& exePath, const WindowServices& services,
+                QWidget* parent = nullptr);
   ~TfrmQuillaven() override;
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
   void cmdExitClick();
 
   const ProgramPaths& Paths() const { return paths_; }
+
+  // Adds a panel for the ticket at ticketPath, logging "Add Job: " first. Raises what logging or
+  // reading the ticket raises; no panel is added then.
+  void AddJob(const std::string& ticketPath);
+  // The newest panel made from exactly ticketPath, or none.
+  TfrmJobs* FindJobPanel(const std::string& ticketPath) const;
+  // Adds a panel for each ticket in the jobs folder that has none yet. Raises EInOutError when the
+  // folder cannot be entered, or what AddJob raises.
+  void ScanJobsDirectory();
+  // The listed panels, oldest first (hidden ones included).
+  QList<TfrmJobs*> JobPanels() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -50,6 +72,7 @@ class TfrmQuillaven : public QWidget {
   void BuildSettingsPage();
   void BuildTray();
 
+  void IPCServerClientRead(const std::string& text);
   void LoadMinimizeOnExit();
   void cbMinOnExitClick();
   // Whether the window may close now; when not, the program goes to the tray instead.
@@ -62,6 +85,7 @@ class TfrmQuillaven : public QWidget {
   QWidget* tshJobs = nullptr;
   QFrame* Panel1 = nullptr;
   QScrollArea* pnlJobs = nullptr;
+  QWidget* pnlJobsStack = nullptr;
   QWidget* TabSheet2 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QFrame* Panel3 = nullptr;
@@ -74,10 +98,13 @@ class TfrmQuillaven : public QWidget {
   TTrayIcon* TrayIcon = nullptr;
   QMenu* TrayPopupMenu = nullptr;
   QAction* cmdExit = nullptr;
+  quillaven::IPCServer* IPCServer = nullptr;
 
  private:
+  WindowServices services_;
   ProgramPaths paths_;
   StringList Printers;
+  quillaven::JobFileList JobFileList;
   bool ExitRequested = false;
 };
 

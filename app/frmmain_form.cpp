@@ -14,6 +14,7 @@
 #include "app/frmmain.h"
 #include "app/program_icon.h"
 #include "app/tray_icon.h"
+#include "intake/ipc_server.h"
 
 namespace quillaven {
 namespace {
@@ -41,6 +42,8 @@ void TfrmQuillaven::BuildForm() {
   BuildSettingsPage();
   PageControl1->setCurrentWidget(TabSheet2);
   BuildTray();
+  IPCServer = new quillaven::IPCServer(
+      this, [this](const std::string& text) { IPCServerClientRead(text); });
 }
 
 void TfrmQuillaven::BuildJobsPage() {
@@ -53,13 +56,12 @@ void TfrmQuillaven::BuildJobsPage() {
   layout->addWidget(Panel1);
   pnlJobs = Named(new QScrollArea(tshJobs), "pnlJobs", "Job list");
   pnlJobs->setWidgetResizable(true);
-  auto* stack = new QWidget;
-  stack->setObjectName("pnlJobsStack");
-  auto* stackLayout = new QVBoxLayout(stack);
+  pnlJobsStack = Named(new QWidget, "pnlJobsStack");
+  auto* stackLayout = new QVBoxLayout(pnlJobsStack);
   stackLayout->setContentsMargins(0, 0, 0, 0);
   stackLayout->setSpacing(0);
   stackLayout->addStretch();
-  pnlJobs->setWidget(stack);
+  pnlJobs->setWidget(pnlJobsStack);
   layout->addWidget(pnlJobs);
   PageControl1->addTab(tshJobs, "Jobs");
 }

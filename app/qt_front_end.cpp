@@ -7,7 +7,10 @@
 #include "app/exception_box.h"
 #include "app/frmmain.h"
 #include "app/quit_signals.h"
+#include "platform/cups/cups_spooler.h"
 #include "platform/posix/executable_path.h"
+#include "platform/posix/file_locks_posix.h"
+#include "platform/posix/iconv_text_converter.h"
 
 namespace quillaven {
 namespace {
@@ -39,13 +42,18 @@ QtFrontEnd::QtFrontEnd() { QuitSignals::Install(); }
 QtFrontEnd::~QtFrontEnd() {
   window_.reset();
   application_.reset();
+  spooler_.reset();
 }
 
 void QtFrontEnd::Run() {
   application_ = std::make_unique<TApplication>(argumentCount, arguments);
   QApplication::setQuitOnLastWindowClosed(false);
   auto* quitSignals = new QuitSignals(application_.get());
-  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath());
+  fileLocks_ = std::make_unique<PosixFileLocks>();
+  textConverter_ = std::make_unique<IconvTextConverter>();
+  spooler_ = std::make_unique<CupsSpooler>();
+  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_}};
+  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services);
   QObject::connect(quitSignals, &QuitSignals::quitRequested, window_.get(),
                    &TfrmQuillaven::cmdExitClick);
   window_->show();

@@ -10,6 +10,9 @@ class QApplication;
 namespace quillaven {
 
 class TfrmQuillaven;
+class PosixFileLocks;
+class IconvTextConverter;
+class CupsSpooler;
 
 class QtFrontEnd : public FrontEnd {
  public:
@@ -19,6 +22,9 @@ class QtFrontEnd : public FrontEnd {
   void ShowException(std::exception_ptr error) override;
 
  private:
+  std::unique_ptr<PosixFileLocks> fileLocks_;
+  std::unique_ptr<IconvTextConverter> textConverter_;
+  std::unique_ptr<CupsSpooler> spooler_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<TfrmQuillaven> window_;
 };

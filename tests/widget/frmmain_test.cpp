@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/settings.h"
+#include "window_fixture.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "test_folder.h"
@@ -29,7 +30,7 @@ class MainWindowTest : public testing::NamedLogTest {
   }
   std::unique_ptr<TfrmQuillaven> Open(const std::string& settings = "") {
     SettingsList().SetText(settings);
-    return std::make_unique<TfrmQuillaven>(folder_ / "quillaven");
+    return platform_.OpenWindow(folder_);
   }
   template <typename T>
   T* Find(QWidget& window, const char* name) {
@@ -39,6 +40,7 @@ class MainWindowTest : public testing::NamedLogTest {
   }
 
   testing::TestFolder folder_;
+  testing::WindowPlatform platform_;
   StringList logged_;
   TStringsLog log_{{kLogChannel}, logged_};
 };

@@ -1,0 +1,33 @@
+// JobFileList: the ticket files of one folder, as bare names in case-insensitive order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillaven {
+
+class JobFileList {
+ public:
+  // Empties the list.
+  void Clear() { names_.clear(); }
+  // Makes directory the current directory. Throws EInOutError when it cannot be entered.
+  void SetDirectory(const std::string& directory);
+  void SetMask(const std::string& mask) { mask_ = mask; }
+  // Enters the directory again and lists its plain files whose names match the mask without
+  // regard to letter case; names starting with "." and folders are left out. Throws EInOutError
+  // when the directory cannot be entered or read.
+  void Update();
+
+  std::size_t Count() const { return names_.size(); }
+  const std::string& operator[](std::size_t index) const { return names_[index]; }
+
+ private:
+  std::string directory_;
+  std::string mask_ = "*";
+  std::vector<std::string> names_;
+};
+
+// Whether name matches mask ("*" any run, "?" one character) without regard to letter case.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+}  // namespace quillaven

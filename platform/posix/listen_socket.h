@@ -1,0 +1,32 @@
+// The receiving end of the hand-off channel at the socket level: listen, accept, check, read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace quillaven {
+
+// A non-blocking IPv4 socket listening on address:port. Throws ESocketError: "Can't create new
+// socket", or the socket error text with "bind" or "listen".
+int OpenListeningSocket(const std::string& address, std::uint16_t port, int backlog);
+
+// The next waiting connection, non-blocking; -1 when none waits.
+int AcceptConnection(int listener);
+
+// The user owning the other end of a loopback connection; -1 when the kernel cannot tell.
+long PeerUser(int connection);
+
+// The error the system holds for the connection (such as a reset by the peer); 0 when none.
+int PendingSocketError(int connection);
+
+enum class ReadOutcome { Data, Closed, Drained };
+
+// Appends what waits on connection to text until nothing more waits (Drained) or the peer has
+// closed (Closed). Throws ESocketError ("recv") when reading fails.
+ReadOutcome ReadWaiting(int connection, std::string& text);
+
+void CloseSocket(int fd);
+
+}  // namespace quillaven

@@ -1,0 +1,228 @@
+// Job panels and the job list driven through the real window by component names: construction and
+// its log lines, the copies box, Delete, the start-up scan and handing the same ticket in twice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+
+#include "app/settings.h"
+#include "jobs/frmjobframe.h"
+#include "log_registry.h"
+#include "logs/strings_log.h"
+#include "platform/exception.h"
+#include "window_fixture.h"
+
+namespace quillaven {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class JobListTest : public testing::NamedLogTest {
+ protected:
+  void SetUp() override {
+    Register(log_);
+    SettingsList().Clear();
+    std::filesystem::create_directories(folder_ / "jobs");
+  }
+  // A data file in the jobs folder and its ticket; returns the ticket's bare name.
+  std::string Ticket(const std::string& data, const std::string& lines) {
+    WriteBytes(folder_ / ("jobs/" + data), "DATA " + data);
+    WriteBytes(folder_ / ("jobs/" + data + ".job"), "file=" + (folder_ / ("jobs/" + data)) + "\n" + lines);
+    return data + ".job";
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < logged_.Count(); ++i) lines.push_back(logged_[i]);
+    return lines;
+  }
+  std::vector<std::string> LinesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const auto& line : Lines())
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> PanelNames(TfrmQuillaven& window) const {
+    std::vector<std::string> names;
+    for (auto* panel : window.JobPanels()) names.push_back(panel->GetTicketFileName());
+    return names;
+  }
+
+  testing::TestFolder folder_;
+  testing::WindowPlatform platform_;
+  StringList logged_;
+  TStringsLog log_{{kLogChannel}, logged_};
+};
+
+TEST_F(JobListTest, ThePanelShowsTheTicketLogsItsParametersAndLocksBothFiles) {
+  Ticket("a.prn", "NAME=Caf\xC3\xA9 labels\nprinter=cap\ncopies= 7\n");
+  auto window = platform_.OpenWindow(folder_);
+  ASSERT_EQ(window->JobPanels().size(), 1);
+  TfrmJobs& panel = *window->JobPanels()[0];
+  const int number = JobCounter();
+  EXPECT_EQ(panel.objectName(), "frmJobs" + QString::number(number));
+  EXPECT_EQ(panel.lbJobName->text(), QString::fromUtf8("file: Caf\u00e9 labels   "));
+  EXPECT_EQ(panel.lbPrinterName->text(), "printer: cap");
+  EXPECT_EQ(panel.GetCopies(), 7);
+  EXPECT_EQ(panel.btnSendToPrinter->text(), "Print");
+  EXPECT_EQ(panel.BitBtn2->text(), "Cancel");
+  EXPECT_EQ(panel.BitBtn1->text(), "Delete");
+  EXPECT_EQ(panel.chbDelAfterPrinting->text(), "Delete afte printing");
+  EXPECT_TRUE(panel.chbDelAfterPrinting->isChecked());
+  const std::string data = folder_ / "jobs/a.prn";
+  const auto lines = Lines();
+  const std::vector<std::string> expected = {
+      "Add Job: a.prn.job", "Job parameter:", "\tfile: " + data,
+      "\tname: Caf\xC3\xA9 labels   ", "\tprinter: cap", "\tcopies:  7",
+      "Lock file successfully: " + data, "Lock file successfully: a.prn.job"};
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
+  EXPECT_TRUE(panel.TheJob().DataFileHeld());
+  EXPECT_TRUE(panel.TheJob().TicketFileHeld());
+}
+
+TEST_F(JobListTest, TheScanListsVisiblePlainTicketsInCaseInsensitiveOrder) {
+  Ticket("b", "");
+  Ticket("A.JOB.data", "");
+  std::filesystem::rename(folder_ / "jobs/A.JOB.data.job", folder_ / "jobs/A.JOB");
+  Ticket("c", "");
+  Ticket("r", "");
+  std::filesystem::permissions(folder_ / "jobs/r.job", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(folder_ / "jobs/x.job");
+  WriteBytes(folder_ / "jobs/.h.job", "file=h");
+  WriteBytes(folder_ / "jobs/notes.txt", "file=n");
+  auto window = platform_.OpenWindow(folder_);
+  EXPECT_EQ(PanelNames(*window), (std::vector<std::string>{"A.JOB", "b.job", "c.job", "r.job"}));
+  EXPECT_EQ(LinesStartingWith("Add Job: "),
+            (std::vector<std::string>{"Add Job: A.JOB", "Add Job: b.job", "Add Job: c.job",
+                                      "Add Job: r.job"}));
+  EXPECT_EQ(std::filesystem::current_path().string() + "/", folder_ / "jobs/");
+}
+
+TEST_F(JobListTest, AnEmptyJobsFolderAddsNothing) {
+  auto window = platform_.OpenWindow(folder_);
+  EXPECT_TRUE(window->JobPanels().empty());
+  EXPECT_TRUE(LinesStartingWith("Add Job: ").empty());
+}
+
+TEST_F(JobListTest, FindJobPanelComparesPathsByteForByte) {
+  const std::string ticket = Ticket("a", "");
+  auto window = platform_.OpenWindow(folder_);
+  EXPECT_NE(window->FindJobPanel("a.job"), nullptr);
+  EXPECT_EQ(window->FindJobPanel("A.job"), nullptr);
+  EXPECT_EQ(window->FindJobPanel(folder_ / "jobs/a.job"), nullptr);
+}
+
+TEST_F(JobListTest, TheSameTicketTwiceGivesOnePanelAndTheOpenErrorAndSkipsANumber) {
+  Ticket("a", "");
+  auto window = platform_.OpenWindow(folder_);
+  const int before = JobCounter();
+  try {
+    window->AddJob("a.job");
+    FAIL() << "the second panel was made";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "Cannot open file a.job");
+  }
+  EXPECT_EQ(window->JobPanels().size(), 1);
+  Ticket("b", "");
+  window->AddJob("b.job");
+  EXPECT_EQ(window->JobPanels()[1]->objectName(), "frmJobs" + QString::number(before + 2));
+}
+
+TEST_F(JobListTest, AnUnreadableTicketStopsTheScanAndTheWindow) {
+  Ticket("a", "");
+  Ticket("b", "");
+  Ticket("c", "");
+  testing::WindowPlatform other;
+  auto held = other.fileLocks.LockFile(folder_ / "jobs/b.job");
+  ASSERT_NE(held, nullptr);
+  EXPECT_THROW(platform_.OpenWindow(folder_), EFOpenError);
+  EXPECT_EQ(LinesStartingWith("Add Job: "),
+            (std::vector<std::string>{"Add Job: a.job", "Add Job: b.job"}));
+}
+
+TEST_F(JobListTest, AMissingJobsFolderStopsTheWindowWithTheInOutError) {
+  std::filesystem::remove_all(folder_ / "jobs");
+  EXPECT_THROW(std::make_unique<TfrmQuillaven>(folder_ / "quillaven", platform_.Services()),
+               EInOutError);
+}
+
+TEST_F(JobListTest, TheCopiesBoxTakesNothingAboveNineAndStaysWithin1To10000) {
+  Ticket("a", "copies=3");
+  auto window = platform_.OpenWindow(folder_);
+  TfrmJobs& panel = *window->JobPanels()[0];
+  panel.edCopies->selectAll();
+  QTest::keyClicks(panel.edCopies, "x12");
+  EXPECT_EQ(panel.GetCopies(), 12) << "the letter was dropped";
+  panel.udCopies->setValue(1);
+  QTest::keyClick(panel.edCopies, Qt::Key_Down);
+  EXPECT_EQ(panel.GetCopies(), 1);
+  panel.udCopies->setValue(10000);
+  QTest::keyClick(panel.edCopies, Qt::Key_Up);
+  EXPECT_EQ(panel.GetCopies(), 10000) << "no wrap";
+  EXPECT_EQ(panel.edCopies->text(), QLocale().toString(10000));
+}
+
+TEST_F(JobListTest, TicketCopiesReachTheBoxAsASigned16BitNumberWithinItsRange) {
+  const struct {
+    const char* copies;
+    int shown;
+  } cases[] = {{"", 1}, {"0", 1}, {"-5", 1}, {"20000", 10000}, {"65537", 1}, {"$10", 16}};
+  for (const auto& c : cases) {
+    Ticket("a", std::string("copies=") + c.copies);
+    auto window = platform_.OpenWindow(folder_);
+    EXPECT_EQ(window->JobPanels()[0]->GetCopies(), c.shown) << c.copies;
+  }
+}
+
+TEST_F(JobListTest, DeleteRemovesBothFilesAndThePanelWithItsFourLines) {
+  Ticket("a", "");
+  auto window = platform_.OpenWindow(folder_);
+  const std::string data = folder_ / "jobs/a";
+  QTest::mouseClick(window->JobPanels()[0]->BitBtn1, Qt::LeftButton);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window->JobPanels().empty());
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_FALSE(std::filesystem::exists(data + ".job"));
+  const auto lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+            (std::vector<std::string>{"Unlock file " + data, "Unlock file a.job",
+                                      "Delete file " + data + ".job. Successfully.",
+                                      "Delete file " + data + ". Successfully."}));
+}
+
+TEST_F(JobListTest, DeleteLogsEachFileThatCannotBeDeleted) {
+  // A ticket that is not named after its data file: the data file's own ticket is missing, and
+  // the data file itself is missing too.
+  WriteBytes(folder_ / "jobs/t.job", "file=" + (folder_ / "jobs/gone"));
+  auto window = platform_.OpenWindow(folder_);
+  const std::string data = folder_ / "jobs/gone";
+  QTest::mouseClick(window->JobPanels()[0]->BitBtn1, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Delete file " + data + ".job. Error.",
+                                      "Delete File " + data + ". Error."}));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "jobs/t.job")) << "the ticket that was read stays";
+  EXPECT_TRUE(window->JobPanels().empty());
+}
+
+TEST_F(JobListTest, PanelsStillListedAtTheEndUnlockTheirFilesAndKeepThem) {
+  Ticket("a", "");
+  auto window = platform_.OpenWindow(folder_);
+  window.reset();
+  const auto lines = Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Unlock file " + (folder_ / "jobs/a"), "Unlock file a.job"}));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "jobs/a.job"));
+}
+
+}  // namespace
+}  // namespace quillaven
