@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +67,9 @@ void DBusEnvironmentNotifier::EnvironmentChanged(const EnvironmentChange& change
   if (change.unset.empty() && change.set.empty()) return;
   const std::string address = SessionBusAddress();
   if (address.empty()) return;
+  // Registering the one type of our own also sets up QtDBus's own types before the connection
+  // needs them.
+  qDBusRegisterMetaType<QMap<QString, QString>>();
   {
     QDBusConnection bus = QDBusConnection::connectToBus(Text(address), kConnectionName);
     if (bus.isConnected()) {
