@@ -5,6 +5,9 @@
 #                            $CUPSD_DIR/out/NAME/<job-id>.data and its title in <job-id>.title
 #   cupsd_add_failing_queue NAME   a queue whose backend fails every job; the job ends aborted
 #                            and the queue stays enabled
+#   cupsd_add_refused_queue NAME   a capturing queue that is listed, but whose attributes the
+#                            scheduler's policy refuses to everyone (Get-Printer-Attributes gives
+#                            Forbidden)
 #   cupsd_stop               stops it and waits for it (also done by cupsd_cleanup)
 #   cupsd_cleanup            stops it and removes the folder
 # Needs root (cupsd runs capture backends of mode 0700 as root).
@@ -76,6 +79,19 @@ LogLevel warn
     Order deny,allow
   </Limit>
 </Policy>
+<Policy refuse-attributes>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit Get-Printer-Attributes>
+    AuthType Default
+    Require user quillaven-nobody
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
 CONF
   /usr/sbin/cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >"$d/log/stdout" 2>&1 &
   CUPSD_PID=$!
@@ -98,6 +114,10 @@ cupsd_add_queue() {
 
 cupsd_add_failing_queue() {
   lpadmin -p "$1" -E -v "failing:/dev/null" -m raw -o printer-error-policy=abort-job 2>/dev/null
+}
+
+cupsd_add_refused_queue() {
+  cupsd_add_queue "$1" && lpadmin -p "$1" -o printer-op-policy=refuse-attributes 2>/dev/null
 }
 
 cupsd_stop() {
