@@ -67,8 +67,8 @@ void DBusEnvironmentNotifier::EnvironmentChanged(const EnvironmentChange& change
   if (change.unset.empty() && change.set.empty()) return;
   const std::string address = SessionBusAddress();
   if (address.empty()) return;
-  // Registering the one type of our own also sets up QtDBus's own types before the connection
-  // needs them.
+  // Registering our map type also sets up QtDBus's own types; without it, a notice that sends
+  // no map has QtDBus warn of invalid types. The connection is out of use before it is closed.
   qDBusRegisterMetaType<QMap<QString, QString>>();
   {
     QDBusConnection bus = QDBusConnection::connectToBus(Text(address), kConnectionName);
