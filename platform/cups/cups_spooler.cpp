@@ -2,8 +2,6 @@
 #include "platform/cups/cups_spooler.h"
 
 #include <cups/cups.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,36 +16,6 @@ inline constexpr int kConnectTimeoutMs = 30000;
 inline constexpr char kNoPrinterName[] = "No printer name";
 inline constexpr char kNoDocument[] = "No document is being sent";
 
-// Keeps a scheduler that goes away mid-request from ending the program with SIGPIPE: the
-// signal is blocked on this thread while CUPS writes, and one raised meanwhile is discarded.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-  }
-  ~SigpipeGuard() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec now{};
-      sigtimedwait(&pipe_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t previous_;
-  bool wasPending_;
-};
-
 const char* TitleOrNull(const std::string& title) {
   return title.empty() ? nullptr : title.c_str();
 }
@@ -59,6 +27,8 @@ CupsSpooler::CupsSpooler(std::string server, std::string charset)
 
 CupsSpooler::~CupsSpooler() { ClosePrinter(); }
 
+// The library's first connection makes the process ignore SIGPIPE, so a scheduler that goes
+// away mid-request is a failed call, not the end of the program.
 bool CupsSpooler::Connect() {
   const char* server = server_.empty() ? cupsServer() : server_.c_str();
   errno = 0;
@@ -88,7 +58,6 @@ bool CupsSpooler::OpenPrinter(const std::string& name) {
     lastError_ = kNoPrinterName;
     return false;
   }
-  SigpipeGuard guard;
   if (!Connect()) return false;
   dest_ = cupsGetNamedDest(http_, name.c_str(), nullptr);
   if (dest_ == nullptr) {
@@ -103,7 +72,6 @@ bool CupsSpooler::StartDocument(const std::string& title) {
   if (dest_ == nullptr) return false;
   // IPP names are UTF-8; one CUPS would refuse becomes "Untitled", so it is made acceptable.
   title_ = CupsJobTitle(converter_.AnsiToUtf8(title));
-  SigpipeGuard guard;
   jobId_ = cupsCreateJob(http_, dest_->name, TitleOrNull(title_), 0, nullptr);
   if (jobId_ == 0) {
     RecordError();
@@ -114,7 +82,6 @@ bool CupsSpooler::StartDocument(const std::string& title) {
 
 bool CupsSpooler::StartPage() {
   if (jobId_ == 0) return false;
-  SigpipeGuard guard;
   const http_status_t status =
       cupsStartDocument(http_, dest_->name, jobId_, TitleOrNull(title_), CUPS_FORMAT_RAW, 1);
   documentOpen_ = status == HTTP_STATUS_CONTINUE;
@@ -124,7 +91,6 @@ bool CupsSpooler::StartPage() {
 
 bool CupsSpooler::Write(const char* data, std::size_t size) {
   if (!documentOpen_) return false;
-  SigpipeGuard guard;
   if (cupsWriteRequestData(http_, data, size) != HTTP_STATUS_CONTINUE) {
     RecordError();
     documentOpen_ = false;
@@ -140,7 +106,6 @@ bool CupsSpooler::EndDocument() {
     return false;
   }
   documentOpen_ = false;
-  SigpipeGuard guard;
   if (cupsFinishDocument(http_, dest_->name) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     RecordError();
     return false;
@@ -154,7 +119,6 @@ void CupsSpooler::CancelDocument() {
   if (jobId_ == 0 || dest_ == nullptr) return;
   // A fresh connection: the current one may be in the middle of the document's request, and
   // dropping it makes the scheduler discard the part it received.
-  SigpipeGuard guard;
   Disconnect();
   if (Connect() && cupsCancelJob2(http_, dest_->name, jobId_, 0) != IPP_STATUS_OK) RecordError();
   jobId_ = 0;
