@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QSessionManager>
@@ -10,6 +12,9 @@
 #include <QTimer>
 
 #include "app/settings.h"
+#include "envsetup/env_installer.h"
+#include "envsetup/environment_variables.h"
+#include "envsetup/startup_diagnostics.h"
 #include "app/tray_icon.h"
 #include "logs/ulogs.h"
 
@@ -28,6 +33,13 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   PageControl1->setCurrentWidget(tshJobs);
   LoadMinimizeOnExit();
   paths_ = DerivePaths(exePath);
+  for (const auto& line : InstallerMemoLines(paths_))
+    mmEnv->appendPlainText(QString::fromLocal8Bit(line));
+  const StartupDiagnostics diagnostics(paths_, services_.environment, services_.directories,
+                                       services_.printers);
+  diagnostics.LogEnvironment();
+  diagnostics.CheckDirectories();
+  diagnostics.FindPrinters(Printers);
   JobFileList.Clear();
   JobFileList.SetDirectory(paths_.JobsDir);
   JobFileList.SetMask("*.job");
@@ -40,6 +52,17 @@ TfrmQuillaven::~TfrmQuillaven() = default;
 void TfrmQuillaven::LoadMinimizeOnExit() { cbMinOnExit->setChecked(MiniToExitValue()); }
 
 void TfrmQuillaven::cbMinOnExitClick() { SetMiniToExit(cbMinOnExit->isChecked()); }
+
+void TfrmQuillaven::btnSetEnvClick() {
+  EnvironmentInstaller(services_.environmentStore, services_.environmentNotifier)
+      .SetEnvironment(paths_, rbSystem->isChecked() ? EnvironmentScope::AllUsers
+                                                    : EnvironmentScope::CurrentUser);
+}
+
+void TfrmQuillaven::btnDelEnvClick() {
+  EnvironmentInstaller(services_.environmentStore, services_.environmentNotifier)
+      .UninstallEnvironment();
+}
 
 void TfrmQuillaven::cmdExitClick() {
   ExitRequested = true;

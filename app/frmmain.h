@@ -8,6 +8,11 @@
 #include "app/program_paths.h"
 #include "intake/job_file_list.h"
 #include "jobs/job.h"
+#include "platform/directories.h"
+#include "platform/environment_notifier.h"
+#include "platform/environment_store.h"
+#include "platform/printer_catalog.h"
+#include "platform/process_environment.h"
 #include "platform/string_list.h"
 
 class QAction;
@@ -33,6 +38,11 @@ class TfrmJobs;
 // the start-up reports.
 struct WindowServices {
   JobServices jobs;
+  EnvironmentStore& environmentStore;
+  EnvironmentNotifier& environmentNotifier;
+  const ProcessEnvironment& environment;
+  Directories& directories;
+  PrinterCatalog& printers;
 };
 
 class TfrmQuillaven : public QWidget {
@@ -47,6 +57,12 @@ class TfrmQuillaven : public QWidget {
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
   void cmdExitClick();
+  // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
+  void btnSetEnvClick();
+  // "Uninstall": the five variables out of both scopes.
+  void btnDelEnvClick();
+  // The printers found at start-up.
+  const StringList& FoundPrinters() const { return Printers; }
 
   const ProgramPaths& Paths() const { return paths_; }
 

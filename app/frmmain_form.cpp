@@ -77,6 +77,8 @@ void TfrmQuillaven::BuildSettingsPage() {
   btnSetEnv->setGeometry(1, 3, 104, 25);
   btnDelEnv = Named(new QPushButton("Uninstall", Panel3), "btnDelEnv");
   btnDelEnv->setGeometry(1, 29, 104, 25);
+  connect(btnSetEnv, &QPushButton::clicked, this, &TfrmQuillaven::btnSetEnvClick);
+  connect(btnDelEnv, &QPushButton::clicked, this, &TfrmQuillaven::btnDelEnvClick);
   rbSystem = Named(new QRadioButton("For All", Panel3), "rbSystem");
   rbSystem->setGeometry(7, 64, 73, 17);
   rbSystem->setChecked(true);

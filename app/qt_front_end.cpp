@@ -7,7 +7,12 @@
 #include "app/exception_box.h"
 #include "app/frmmain.h"
 #include "app/quit_signals.h"
+#include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
+#include "platform/dbus/dbus_environment_notifier.h"
+#include "platform/file_system_directories.h"
+#include "platform/posix/environment_store_posix.h"
+#include "platform/posix/process_environment_posix.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
@@ -43,6 +48,7 @@ QtFrontEnd::~QtFrontEnd() {
   window_.reset();
   application_.reset();
   spooler_.reset();
+  printers_.reset();
 }
 
 void QtFrontEnd::Run() {
@@ -52,7 +58,14 @@ void QtFrontEnd::Run() {
   fileLocks_ = std::make_unique<PosixFileLocks>();
   textConverter_ = std::make_unique<IconvTextConverter>();
   spooler_ = std::make_unique<CupsSpooler>();
-  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_}};
+  environmentStore_ = std::make_unique<PosixEnvironmentStore>();
+  environmentNotifier_ = std::make_unique<DBusEnvironmentNotifier>();
+  environment_ = std::make_unique<PosixProcessEnvironment>();
+  directories_ = std::make_unique<FileSystemDirectories>();
+  printers_ = std::make_unique<CupsPrinterCatalog>();
+  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_},
+                                *environmentStore_, *environmentNotifier_, *environment_,
+                                *directories_, *printers_};
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services);
   QObject::connect(quitSignals, &QuitSignals::quitRequested, window_.get(),
                    &TfrmQuillaven::cmdExitClick);

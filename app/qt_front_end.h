@@ -13,6 +13,11 @@ class TfrmQuillaven;
 class PosixFileLocks;
 class IconvTextConverter;
 class CupsSpooler;
+class CupsPrinterCatalog;
+class DBusEnvironmentNotifier;
+class FileSystemDirectories;
+class PosixEnvironmentStore;
+class PosixProcessEnvironment;
 
 class QtFrontEnd : public FrontEnd {
  public:
@@ -25,6 +30,11 @@ class QtFrontEnd : public FrontEnd {
   std::unique_ptr<PosixFileLocks> fileLocks_;
   std::unique_ptr<IconvTextConverter> textConverter_;
   std::unique_ptr<CupsSpooler> spooler_;
+  std::unique_ptr<PosixEnvironmentStore> environmentStore_;
+  std::unique_ptr<DBusEnvironmentNotifier> environmentNotifier_;
+  std::unique_ptr<PosixProcessEnvironment> environment_;
+  std::unique_ptr<FileSystemDirectories> directories_;
+  std::unique_ptr<CupsPrinterCatalog> printers_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<TfrmQuillaven> window_;
 };

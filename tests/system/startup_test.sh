@@ -45,28 +45,38 @@ check "0 kept, SIGHUP" roundtrip HUP 'MiniToExit=0\n\nno equals' 'MiniToExit=0\r
 check "blank around = kept" roundtrip TERM 'MiniToExit = true' 'MiniToExit = true\r\n'
 check "true kept" roundtrip TERM 'MiniToExit=true\r\n' 'MiniToExit=true\r\n'
 check "a new run log per run" test "$(run_log_count)" -eq 6
+check "jobs and temp created" test -d "$APP/jobs" -a -d "$APP/temp"
 
-# A second start hands its text over and leaves no trace of its own.
+# A second start hands its text over to the running instance and leaves no trace of its own.
 LOGS_BEFORE=$(run_log_count)
 start
-mkdir -p "$WORK/received"
-/usr/bin/python3 "$HERE/listener.py" "$WORK/received" &
-CHILDREN+=($!)
 wait_for bash -c "ss -ltnH 'sport = :37051' | grep -q ."
+mkdir -p "$WORK/my jobs"
+ticket() {  # ticket PATH: a data file PATH.data and the ticket PATH
+  printf 'data' >"$1.data"
+  printf 'file=%s\nname=n\nprinter=none\n' "$1.data" >"$1"
+}
+ticket "$WORK/my jobs/\"a\".job  "
+ticket "$WORK/my jobs/b.job"
 cp "$CFG" "$WORK/cfg.before"
-check "forward one argument" "$APP/quillaven" '/my jobs/"a".job  '
-check "forward unquoted blanks" "$APP/quillaven" /My Jobs/b.job
+check "forward one argument" "$APP/quillaven" "$WORK/my jobs/\"a\".job  "
+check "forward unquoted blanks" "$APP/quillaven" $WORK/my jobs/b.job
 check "forward nothing" "$APP/quillaven"
-wait_for test -f "$WORK/received/3.bin"
-check "text byte for byte" cmp -s "$WORK/received/1.bin" <(printf '/my jobs/"a".job  ')
-check "arguments joined" cmp -s "$WORK/received/2.bin" <(printf '/My Jobs/b.job')
-check "empty text" test ! -s "$WORK/received/3.bin"
+check "text byte for byte" wait_for log_has_line "Add Job: $WORK/my jobs/\"a\".job  "
+check "arguments joined" wait_for log_has_line "Add Job: $WORK/my jobs/b.job"
+check "both listed" wait_for log_has_line "Lock file successfully: $WORK/my jobs/b.job"
+check "empty text adds nothing" bash -c "! tr -d '\r' < '$(ls -t "$APP"/log/*.log | head -1)' | grep -qx 'Add Job: '"
 check "no log file of its own" test "$(run_log_count)" -eq $((LOGS_BEFORE + 1))
 check "settings untouched" cmp -s "$CFG" "$WORK/cfg.before"
-kill "${CHILDREN[-1]}"
+check "running instance stops" stop_with TERM
+check "listed files unlocked at the end" log_has_line "Unlock file $WORK/my jobs/b.job"
 
-# Nobody to hand over to, or a listener of another user: status 1 and the socket error.
-wait_for bash -c "! ss -ltnH 'sport = :37051' | grep -q ."
+# Nobody to hand over to, or a listener of another user: status 1 and the socket error. Another
+# holder of the guard stands in for a running instance that has not opened its port yet.
+/usr/bin/python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "a"); fcntl.flock(f, fcntl.LOCK_EX); time.sleep(600)' "$XDG_RUNTIME_DIR/QUILLAVEN.lock" &
+CHILDREN+=($!)
+wait_for bash -c "! flock -n '$XDG_RUNTIME_DIR/QUILLAVEN.lock' true"
 status=0
 "$APP/quillaven" x.job 2>"$WORK/err" || status=$?
 check "refused: status 1" test "$status" -eq 1
@@ -83,7 +93,7 @@ check "foreign listener: status 1" test "$status" -eq 1
 check "foreign listener: message" grep -qxF "Windows socket error: Permission denied (13), on API 'connect'" "$WORK/err"
 sleep 0.2
 check "foreign listener got nothing" bash -c "! cat '$WORK'/foreign/*.bin 2>/dev/null | grep -q secret"
-check "running instance stops" stop_with TERM
+kill "${CHILDREN[-1]}" "${CHILDREN[-2]}"
 
 # A log folder that cannot be written: a clear message and status 1, nothing saved.
 rm -rf "$APP/log" "$CFG"

@@ -147,10 +147,34 @@ TEST_F(JobListTest, AnUnreadableTicketStopsTheScanAndTheWindow) {
             (std::vector<std::string>{"Add Job: a.job", "Add Job: b.job"}));
 }
 
-TEST_F(JobListTest, AMissingJobsFolderStopsTheWindowWithTheInOutError) {
+TEST_F(JobListTest, AJobsFolderThatCannotBeEnteredStopsTheWindowWithTheInOutError) {
   std::filesystem::remove_all(folder_ / "jobs");
-  EXPECT_THROW(std::make_unique<TfrmQuillaven>(folder_ / "quillaven", platform_.Services()),
-               EInOutError);
+  WriteBytes(folder_ / "jobs", "a file in the way");
+  try {
+    std::make_unique<TfrmQuillaven>(folder_ / "quillaven", platform_.Services());
+    FAIL() << "the window was built";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), ENOTDIR);
+  }
+  EXPECT_EQ(LinesStartingWith("CreateDir(" + (folder_ / "jobs/")),
+            (std::vector<std::string>{"CreateDir(" + (folder_ / "jobs/") + ")"}));
+}
+
+TEST_F(JobListTest, TheStartUpReportsComeBeforeTheFirstJobInTheirOrder) {
+  Ticket("a", "");
+  auto window = platform_.OpenWindow(folder_);
+  const auto lines = Lines();
+  const auto at = [&](const std::string& prefix) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_LT(at("Environment variables:"), at("DirectoryExists: "));
+  EXPECT_LT(at("DirectoryExists: "), at("CreateDir(" + (folder_ / "temp/")));
+  const int printers = std::max(at("Found Printers:"), at("EnumPrinters failed: "));
+  EXPECT_LT(at("CreateDir("), printers);
+  EXPECT_LT(printers, at("Add Job: "));
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "temp"));
 }
 
 TEST_F(JobListTest, TheCopiesBoxTakesNothingAboveNineAndStaysWithin1To10000) {

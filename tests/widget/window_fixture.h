@@ -6,7 +6,12 @@
 #include <memory>
 
 #include "app/frmmain.h"
+#include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
+#include "platform/dbus/dbus_environment_notifier.h"
+#include "platform/file_system_directories.h"
+#include "platform/posix/environment_store_posix.h"
+#include "platform/posix/process_environment_posix.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "test_folder.h"
@@ -17,8 +22,18 @@ struct WindowPlatform {
   PosixFileLocks fileLocks;
   IconvTextConverter textConverter;
   CupsSpooler spooler;
+  // The all-users stores live below a folder of the test's own, never the real /etc.
+  TestFolder allUsersRoot;
+  PosixEnvironmentStore environmentStore{allUsersRoot.Path()};
+  DBusEnvironmentNotifier environmentNotifier;
+  PosixProcessEnvironment environment;
+  FileSystemDirectories directories;
+  CupsPrinterCatalog printers;
 
-  WindowServices Services() { return {{fileLocks, textConverter, spooler}}; }
+  WindowServices Services() {
+    return {{fileLocks, textConverter, spooler}, environmentStore, environmentNotifier,
+            environment, directories, printers};
+  }
   // The main window of a program whose executable lies in folder.
   std::unique_ptr<TfrmQuillaven> OpenWindow(const TestFolder& folder) {
     std::filesystem::create_directories(folder / "jobs");
