@@ -29,6 +29,8 @@ head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom >"$DATA"
 printf 'file=%s\nname=Benchmark\nprinter=bench\n' "$DATA" >"$DATA.job"
 
 now() { date +%s.%N; }
+# calc EXPRESSION: floating-point arithmetic.
+calc() { awk "BEGIN { print $1 }"; }
 # Waits until the queue has no job left to print, so runs do not overlap.
 drained() { for _ in $(seq 6000); do [ -z "$(lpstat -o)" ] && return 0; sleep 0.05; done; return 1; }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
@@ -37,12 +39,12 @@ cat "$DATA" >/dev/null  # the same warm page cache for every reader
 : >"$WORK/cat" >"$WORK/lp" >"$WORK/raw" >"$WORK/raw_process" >"$WORK/memory"
 for run in $(seq "$RUNS"); do
   start=$(now); cat "$DATA" >/dev/null; end=$(now)
-  echo "$end - $start" | bc -l >>"$WORK/cat"
+  calc "$end - $start" >>"$WORK/cat"
 
   start=$(now)
   "$DRIVER" --stats "$DATA.job" >/dev/null 2>"$WORK/stats"
   end=$(now)
-  echo "$end - $start" | bc -l >>"$WORK/raw_process"
+  calc "$end - $start" >>"$WORK/raw_process"
   sed -n 's/.*print_seconds=\([0-9.e-]*\).*/\1/p' "$WORK/stats" >>"$WORK/raw"
   sed -n 's/idle_hwm_kib=\([0-9]*\) print_hwm_kib=\([0-9]*\).*/\1 \2/p' "$WORK/stats" >>"$WORK/memory"
   drained
@@ -50,7 +52,7 @@ for run in $(seq "$RUNS"); do
   start=$(now)
   lp -d bench -o raw -t Benchmark "$DATA" >/dev/null
   end=$(now)
-  echo "$end - $start" | bc -l >>"$WORK/lp"
+  calc "$end - $start" >>"$WORK/lp"
   drained
 done
 
@@ -62,12 +64,12 @@ read -r idle_kib peak_kib < <(sort -k2 -g "$WORK/memory" | tail -1)
 printf 'file: %d MiB, private cupsd, discarding raw queue, median of %d runs\n' "$SIZE_MIB" "$RUNS"
 printf '  read the file (cat > /dev/null)   %8.3f s\n' "$cat_s"
 printf '  PrintRaw (the call)               %8.3f s   %.2fx the read\n' "$raw_s" \
-  "$(echo "$raw_s / $cat_s" | bc -l)"
+  "$(calc "$raw_s / $cat_s")"
 printf '  PrintRaw (whole driver process)   %8.3f s\n' "$raw_process_s"
 printf '  lp -o raw (whole process)         %8.3f s   %.2fx the read\n' "$lp_s" \
-  "$(echo "$lp_s / $cat_s" | bc -l)"
+  "$(calc "$lp_s / $cat_s")"
 printf '  lp -o raw / PrintRaw              %8.2fx   (goal: at least 1.5x)\n' \
-  "$(echo "$lp_s / $raw_s" | bc -l)"
-printf '  lp -o raw / PrintRaw process      %8.2fx\n' "$(echo "$lp_s / $raw_process_s" | bc -l)"
+  "$(calc "$lp_s / $raw_s")"
+printf '  lp -o raw / PrintRaw process      %8.2fx\n' "$(calc "$lp_s / $raw_process_s")"
 printf '  peak memory: idle %d KiB, printing %d KiB, +%d KiB   (goal: at most +2048 KiB)\n' \
   "$idle_kib" "$peak_kib" "$((peak_kib - idle_kib))"
