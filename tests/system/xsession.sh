@@ -1,0 +1,52 @@
+# A private X display with a real tray host, for tests of the window and the tray. Source it, then
+#   xsession_start [notray]   starts Xvfb and trayer, or with notray a window manager and no tray
+#                             host (so a minimised window really becomes an icon); exports DISPLAY
+#   xsession_stop             stops both (lib.sh's cleanup kills what is left)
+XSESSION_PIDS=()
+
+xsession_start() {
+  local fifo
+  fifo=$(mktemp -u /tmp/quillaven-display.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 &
+  XSESSION_PIDS+=($!)
+  CHILDREN+=($!)
+  local number
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=:$number
+  if [ "${1:-}" = notray ]; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    XSESSION_PIDS+=($!)
+    CHILDREN+=($!)
+    wait_for bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+  else
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
+      --SetPartialStrut false --transparent false >/dev/null 2>&1 &
+    XSESSION_PIDS+=($!)
+    CHILDREN+=($!)
+    wait_for xdotool search --classname trayer >/dev/null
+  fi
+  export QT_QPA_PLATFORM=xcb
+}
+
+xsession_stop() {
+  local pid
+  for pid in "${XSESSION_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${XSESSION_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  XSESSION_PIDS=()
+}
+
+# The id of the program's main window, titled exactly "Quillaven" (xdotool's own search ignores
+# letter case and would also find the program's hidden "quillaven" windows).
+main_window() {
+  local id
+  for id in $(xdotool search --name '^quillaven$' 2>/dev/null); do
+    if xprop -id "$id" WM_NAME 2>/dev/null | grep -q '= "Quillaven"$'; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+window_visible() { xdotool search --onlyvisible --name '^Quillaven$' >/dev/null 2>&1; }
