@@ -256,6 +256,10 @@ TEST_F(ManyJobsTest, TwoThousandJobsAreHeldOnceTheLimitIsRaised) {
 }
 
 TEST_F(ManyJobsTest, TheUsualLimitWouldLeaveMostJobsUnheld) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own checks need a spare descriptor, and this test uses up every one.
+  GTEST_SKIP() << "runs out of file descriptors on purpose";
+#endif
   const OpenFileLimit usual(1024);
   EXPECT_LT(ListAndCountHeld(), 520);
 }
