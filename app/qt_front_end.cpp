@@ -66,9 +66,13 @@ void QtFrontEnd::Run() {
   const WindowServices services{{*fileLocks_, *textConverter_, *spooler_},
                                 *environmentStore_, *environmentNotifier_, *environment_,
                                 *directories_, *printers_};
+  // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
+  // before the window stands or after it has closed, and with it the run.
+  QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {
+    if (window_) window_->cmdExitClick();
+    QCoreApplication::exit(0);
+  });
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services);
-  QObject::connect(quitSignals, &QuitSignals::quitRequested, window_.get(),
-                   &TfrmQuillaven::cmdExitClick);
   window_->show();
   QApplication::exec();
 }
