@@ -40,7 +40,7 @@ wait_for() {
 
 run_log() { cat "$APP"/log/*.log 2>/dev/null; }
 run_log_count() { find "$APP/log" -name '*.log' 2>/dev/null | wc -l; }
-log_has_line() { run_log | tr -d '\r' | grep -qxF -- "$1"; }
+log_has_line() { run_log | tr -d '\r' | grep -xF -- "$1" >/dev/null; }  # reads it all: no broken pipe
 
 # Starts the running instance in the background; its pid goes to RUNNING.
 start_running() {
