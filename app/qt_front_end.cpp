@@ -7,6 +7,7 @@
 #include "app/exception_box.h"
 #include "app/frmmain.h"
 #include "app/quit_signals.h"
+#include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
 #include "platform/dbus/dbus_environment_notifier.h"
@@ -58,12 +59,13 @@ void QtFrontEnd::Run() {
   fileLocks_ = std::make_unique<PosixFileLocks>();
   textConverter_ = std::make_unique<IconvTextConverter>();
   spooler_ = std::make_unique<CupsSpooler>();
+  printService_ = std::make_unique<CupsPrintService>();
   environmentStore_ = std::make_unique<PosixEnvironmentStore>();
   environmentNotifier_ = std::make_unique<DBusEnvironmentNotifier>();
   environment_ = std::make_unique<PosixProcessEnvironment>();
   directories_ = std::make_unique<FileSystemDirectories>();
   printers_ = std::make_unique<CupsPrinterCatalog>();
-  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_},
+  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
                                 *environmentStore_, *environmentNotifier_, *environment_,
                                 *directories_, *printers_};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open

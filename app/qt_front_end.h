@@ -13,6 +13,7 @@ class TfrmQuillaven;
 class PosixFileLocks;
 class IconvTextConverter;
 class CupsSpooler;
+class CupsPrintService;
 class CupsPrinterCatalog;
 class DBusEnvironmentNotifier;
 class FileSystemDirectories;
@@ -30,6 +31,7 @@ class QtFrontEnd : public FrontEnd {
   std::unique_ptr<PosixFileLocks> fileLocks_;
   std::unique_ptr<IconvTextConverter> textConverter_;
   std::unique_ptr<CupsSpooler> spooler_;
+  std::unique_ptr<CupsPrintService> printService_;
   std::unique_ptr<PosixEnvironmentStore> environmentStore_;
   std::unique_ptr<DBusEnvironmentNotifier> environmentNotifier_;
   std::unique_ptr<PosixProcessEnvironment> environment_;

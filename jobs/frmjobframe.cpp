@@ -1,27 +1,60 @@
-// TfrmJobs: construction in its order, the copies box's key filter, Print and Delete.
+// TfrmJobs: construction in its order, the copies box's key filter, Print with its press on a
+// thread of its own, Cancel, Delete, and the printer's state.
 #include "jobs/frmjobframe.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
+#include <stdexcept>
 
 #include "intake/globaldef.h"
 #include "jobs/job_files.h"
+#include "jobs/print_worker.h"
+#include "jobs/printer_watch.h"
+#include "logs/ulogs.h"
 
 namespace quillaven {
 namespace {
 
 inline constexpr int kPanelHeight = 73;
+// The status line below the copies box, once there is something to say.
+inline constexpr int kStatusHeight = 14;
 std::int32_t jobCounter = 0;
+
+inline constexpr char kFilesKept[] = " The job's files are kept.";
+
+QString PrinterStateText(const PrinterStatus* status) {
+  if (status == nullptr) return "Checking the printer\u2026";
+  switch (status->presence) {
+    case PrinterStatus::Presence::kUnreachable:
+      return "The print service does not answer";
+    case PrinterStatus::Presence::kMissing:
+      return "No such printer";
+    case PrinterStatus::Presence::kPresent:
+      break;
+  }
+  const char* state = status->state == PrinterStatus::State::kIdle       ? "idle"
+                      : status->state == PrinterStatus::State::kPrinting ? "printing"
+                                                                         : "stopped";
+  return QString("Printer %1, %2")
+      .arg(state, status->acceptingJobs ? "accepting jobs" : "not accepting jobs");
+}
+
+// Of copies, count ended in the way what says.
+QString Copies(int count, int copies) { return QString("%1 of %2 copies").arg(count).arg(copies); }
 
 }  // namespace
 
 std::int32_t JobCounter() { return jobCounter; }
 
 TfrmJobs::TfrmJobs(const std::string& ticketPath, const JobServices& services, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), printing_(services.printing) {
+  if (printing_ == nullptr) throw std::invalid_argument("a job panel needs a print service");
   BuildForm();
   ++jobCounter;
   setObjectName("frmJobs" + QString::number(jobCounter));
@@ -33,33 +66,161 @@ TfrmJobs::TfrmJobs(const std::string& ticketPath, const JobServices& services, Q
   setAccessibleName("Job " + QString::fromLocal8Bit(job_->ConvertedName()).trimmed());
   job_->LogParameters();
   job_->LockFiles();
+
+  printerWatch_ = PrinterWatch::Shared(*printing_);
+  connect(printerWatch_.get(), &PrinterWatch::changed, this, [this](const std::string& name) {
+    if (name == job_->PrinterName()) ShowPrinterState();
+  });
+  printerWatch_->Watch(job_->PrinterName());
+  ShowPrinterState();
 }
 
-TfrmJobs::~TfrmJobs() = default;
+TfrmJobs::~TfrmJobs() {
+  // A failing log sink cannot be reported any more; the press is waited for regardless.
+  try {
+    if (worker_) {
+      worker_->Stop();
+      const PressEnd end = JoinPress();
+      for (const auto& line : end.lines) ToLog(kLogChannel, line);
+      if (!end.error && DeletesAfter(end.report)) {
+        job_->UnlockFiles();
+        DeleteJobFilesQuietly(job_->DataFileName());
+      }
+    }
+  } catch (...) {
+  }
+  if (printerWatch_) printerWatch_->Unwatch(job_->PrinterName());
+}
 
 int TfrmJobs::GetCopies() const { return static_cast<std::int16_t>(udCopies->value()); }
 
 void TfrmJobs::btnSendToPrinterClick() {
   const int copies = GetCopies();
-  bool allPrinted = true;
-  for (int copy = 0; copy < copies; ++copy) allPrinted = job_->PrintRaw() && allPrinted;
-  if (!allPrinted) {
-    ShowFailure("Printing failed: see the run log. The job's files are kept.");
-    return;
-  }
-  if (!chbDelAfterPrinting->isChecked()) return;
-  job_->UnlockFiles();
-  DeleteJobFilesQuietly(job_->DataFileName());
-  hide();
+  if (Printing() || copies <= 0) return;
+  StartPress(copies);
+}
+
+void TfrmJobs::BitBtn2Click() {
+  if (!Printing()) return;
+  worker_->Stop();
+  BitBtn2->setEnabled(false);
+  ShowStatus("Cancelling\u2026", false);
 }
 
 void TfrmJobs::BitBtn1Click() {
+  if (Printing()) return;
   std::lock_guard lock(JobListLock());
   job_->UnlockFiles();
   DeleteJobFilesLogged(job_->DataFileName());
   hide();
   setParent(nullptr);
   deleteLater();
+}
+
+// The worker lives on the press's thread; its notices reach this panel as queued calls, in the
+// order it sent them, so its last lines and progress come before its end.
+void TfrmJobs::StartPress(int copies) {
+  worker_ = std::make_unique<PrintWorker>(*job_, copies, *printing_);
+  pressThread_ = std::make_unique<QThread>();
+  pressThread_->setObjectName("press of " + objectName());
+  worker_->moveToThread(pressThread_.get());
+  connect(pressThread_.get(), &QThread::started, worker_.get(), &PrintWorker::Run);
+  connect(worker_.get(), &PrintWorker::finished, pressThread_.get(), &QThread::quit,
+          Qt::DirectConnection);
+  connect(worker_.get(), &PrintWorker::linesReady, this, &TfrmJobs::TakePressLines);
+  connect(worker_.get(), &PrintWorker::progressed, pbPrinting, &QProgressBar::setValue);
+  connect(worker_.get(), &PrintWorker::sending, this, [this](int copy, int copies) {
+    ShowStatus(QString("Sending copy %1 of %2").arg(copy).arg(copies), false);
+  });
+  connect(worker_.get(), &PrintWorker::following, this, [this](int waiting, int handed) {
+    if (BitBtn2->isEnabled())
+      ShowStatus("Sent; waiting for the printer to print " + Copies(waiting, handed), false);
+  });
+  connect(worker_.get(), &PrintWorker::finished, this, &TfrmJobs::PressFinished);
+  pbPrinting->setValue(0);
+  ShowPrinting(true);
+  pressThread_->start();
+}
+
+void TfrmJobs::TakePressLines() {
+  if (!worker_) return;
+  for (const auto& line : worker_->TakeLines()) ToLog(kLogChannel, line);
+}
+
+// Waits for the press's thread, which has ended or is about to, and takes what it left.
+TfrmJobs::PressEnd TfrmJobs::JoinPress() {
+  pressThread_->wait();
+  PressEnd end{worker_->TakeLines(), worker_->Report(), worker_->Error()};
+  worker_.reset();
+  pressThread_.reset();
+  return end;
+}
+
+void TfrmJobs::PressFinished() {
+  if (!worker_) return;
+  const PressEnd end = JoinPress();
+  ShowPrinting(false);
+  for (const auto& line : end.lines) ToLog(kLogChannel, line);
+  if (end.error) {
+    ShowStatus(QString("Printing failed.") + kFilesKept, true);
+    std::rethrow_exception(end.error);
+  }
+  if (DeletesAfter(end.report))
+    DeleteAfterPrinting();
+  else
+    ShowOutcome(end.report);
+}
+
+// Files go only once the spooler has printed every copy: a copy that failed, was cancelled or
+// aborted, or whose end is unknown keeps them.
+bool TfrmJobs::DeletesAfter(const PressReport& report) const {
+  return report.AllCompleted() && chbDelAfterPrinting->isChecked();
+}
+
+void TfrmJobs::DeleteAfterPrinting() {
+  job_->UnlockFiles();
+  DeleteJobFilesQuietly(job_->DataFileName());
+  hide();
+}
+
+void TfrmJobs::ShowPrinting(bool printing) {
+  btnSendToPrinter->setEnabled(!printing);
+  BitBtn1->setEnabled(!printing);
+  BitBtn2->setEnabled(printing);
+}
+
+void TfrmJobs::ShowOutcome(const PressReport& report) {
+  const int copies = report.copies;
+  if (report.stopped)
+    ShowStatus(QString("Printing cancelled.") + kFilesKept, true);
+  else if (report.notSent > 0)
+    ShowStatus(QString("Printing failed: see the run log.") + kFilesKept, true);
+  else if (report.aborted > 0)
+    ShowStatus("The printer aborted " + Copies(report.aborted, copies) + "." + kFilesKept, true);
+  else if (report.cancelled > 0)
+    ShowStatus("Cancelled in the queue: " + Copies(report.cancelled, copies) + "." + kFilesKept,
+               true);
+  else if (report.unknown > 0)
+    ShowStatus("Outcome unknown for " + Copies(report.unknown, copies) + "." + kFilesKept, true);
+  else
+    ShowStatus("Printed: " + Copies(report.completed, copies) + " completed.", false);
+}
+
+void TfrmJobs::ShowStatus(const QString& text, bool problem) {
+  lbStatus->setText(text);
+  lbStatus->setAccessibleName(text);
+  lbStatus->setToolTip(text);
+  lbStatus->setStyleSheet(problem ? "color: #a00000" : QString());
+  if (lbStatus->isHidden()) {
+    setFixedHeight(kPanelHeight + kStatusHeight);
+    lbStatus->show();
+  }
+}
+
+void TfrmJobs::ShowPrinterState() {
+  const QString text = PrinterStateText(printerWatch_->Status(job_->PrinterName()));
+  lbPrinterState->setText(text);
+  lbPrinterState->setAccessibleName(text);
 }
 
 bool TfrmJobs::edCopiesKeyPress(char key) { return static_cast<unsigned char>(key) <= '9'; }
@@ -71,11 +232,6 @@ bool TfrmJobs::eventFilter(QObject* watched, QEvent* event) {
     if (text.size() == 1 && !bytes.isEmpty() && !edCopiesKeyPress(bytes[0])) return true;
   }
   return QFrame::eventFilter(watched, event);
-}
-
-void TfrmJobs::ShowFailure(const QString& text) {
-  lbStatus->setText(text);
-  lbStatus->show();
 }
 
 }  // namespace quillaven

@@ -1,12 +1,15 @@
-// TfrmJobs: one listed job as a panel with its name, printer, copies, Print and Delete.
+// TfrmJobs: one listed job as a panel with its name, printer, copies, Print, Cancel and Delete.
 #pragma once
 
 #include <QFrame>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "jobs/job.h"
+#include "jobs/print_press.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,8 +17,12 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QThread;
 
 namespace quillaven {
+
+class PrintWorker;
+class PrinterWatch;
 
 // Panels made in this run, failed constructions included; each panel is named after it.
 std::int32_t JobCounter();
@@ -26,25 +33,49 @@ class TfrmJobs : public QFrame {
  public:
   // Builds the panel for the ticket at ticketPath: reads it, logs the job's parameters and locks
   // its two files. Throws EFOpenError when the ticket cannot be loaded; the counter still counts.
+  // services.printing must be set.
   TfrmJobs(const std::string& ticketPath, const JobServices& services, QWidget* parent = nullptr);
+  // A press still running is stopped and waited for; its lines are logged and the job's files
+  // stay, unless every copy had printed already with "Delete afte printing" ticked.
   ~TfrmJobs() override;
 
   std::string GetTicketFileName() const { return job_->TicketFileName(); }
   // The number of copies the copies box shows.
   int GetCopies() const;
   Job& TheJob() { return *job_; }
+  // A press is sending or following this job's copies.
+  bool Printing() const { return worker_ != nullptr; }
 
+  // Print: sends the chosen number of copies off the window's thread and follows them.
   void btnSendToPrinterClick();
+  // Cancel: stops the press; the job's files stay.
+  void BitBtn2Click();
+  // Delete: unlocks and deletes the job's files, logged, and removes the panel.
   void BitBtn1Click();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct PressEnd {
+    std::vector<std::string> lines;
+    PressReport report;
+    std::exception_ptr error;
+  };
+
   void BuildForm();
   // Whether a typed character may reach the copies box: nothing above "9" does.
   static bool edCopiesKeyPress(char key);
-  void ShowFailure(const QString& text);
+  void StartPress(int copies);
+  void TakePressLines();
+  void PressFinished();
+  PressEnd JoinPress();
+  bool DeletesAfter(const PressReport& report) const;
+  void DeleteAfterPrinting();
+  void ShowPrinting(bool printing);
+  void ShowOutcome(const PressReport& report);
+  void ShowStatus(const QString& text, bool problem);
+  void ShowPrinterState();
 
  public:
   // Components, named as the form names them.
@@ -60,10 +91,17 @@ class TfrmJobs : public QFrame {
   QSpinBox* udCopies = nullptr;
   QCheckBox* chbDelAfterPrinting = nullptr;
   QProgressBar* pbPrinting = nullptr;
+  // The press's progress and outcome, hidden until the first Print.
   QLabel* lbStatus = nullptr;
+  // The printer's state as the spooler last told it.
+  QLabel* lbPrinterState = nullptr;
 
  private:
   std::unique_ptr<Job> job_;
+  const PrintService* printing_ = nullptr;
+  std::shared_ptr<PrinterWatch> printerWatch_;
+  std::unique_ptr<QThread> pressThread_;
+  std::unique_ptr<PrintWorker> worker_;
 };
 
 }  // namespace quillaven

@@ -53,8 +53,12 @@ void TfrmJobs::BuildForm() {
   Panel1 = Named(new QFrame(this), "Panel1");
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   outer->addWidget(Panel1);
-  auto* row = new QHBoxLayout(Panel1);
-  row->setContentsMargins(1, 1, 1, 1);
+  // The panel's row, and below it the status line across the whole panel once there is one.
+  auto* column = new QVBoxLayout(Panel1);
+  column->setContentsMargins(1, 1, 1, 1);
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  column->addLayout(row, 1);
 
   Panel3 = Borderless(Named(new QFrame(Panel1), "Panel3"));
   row->addWidget(Panel3, 1);
@@ -68,10 +72,6 @@ void TfrmJobs::BuildForm() {
   labels->addWidget(lbJobName);
   labels->addWidget(lbPrinterName);
   labels->addStretch();
-  lbStatus = Named(new QLabel(Panel3), "lbStatus");
-  lbStatus->setStyleSheet("color: #a00000");
-  lbStatus->hide();
-  labels->addWidget(lbStatus);
   pbPrinting = Named(new QProgressBar(Panel3), "pbPrinting");
   pbPrinting->setRange(0, 100);
   pbPrinting->setValue(0);
@@ -104,9 +104,20 @@ void TfrmJobs::BuildForm() {
   btnSendToPrinter = Button("Print", "btnSendToPrinter", Panel2, 136);
   BitBtn2 = Button("Cancel", "BitBtn2", Panel2, 72);
   BitBtn1 = Button("Delete", "BitBtn1", Panel2, 8);
+  BitBtn2->setEnabled(false);
+  BitBtn2->setAccessibleDescription("Stops printing this job");
+  lbStatus = Named(new QLabel(Panel1), "lbStatus");
+  lbStatus->setFixedHeight(13);
+  lbStatus->hide();
+  column->addWidget(lbStatus);
+  lbPrinterState = Named(new QLabel(Panel2), "lbPrinterState");
+  lbPrinterState->setGeometry(8, 37, 188, 30);
+  lbPrinterState->setWordWrap(true);
+  lbPrinterState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setTabOrder(btnSendToPrinter, BitBtn2);
   setTabOrder(BitBtn2, BitBtn1);
   connect(btnSendToPrinter, &QPushButton::clicked, this, &TfrmJobs::btnSendToPrinterClick);
+  connect(BitBtn2, &QPushButton::clicked, this, &TfrmJobs::BitBtn2Click);
   connect(BitBtn1, &QPushButton::clicked, this, &TfrmJobs::BitBtn1Click);
 }
 

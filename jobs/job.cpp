@@ -69,4 +69,8 @@ bool Job::PrintRaw() {
   return PrintRawDocument(services_.spooler, PrinterName(), ConvertedName(), dataFile_.get());
 }
 
+RawPrintResult Job::PrintRaw(Spooler& spooler, PrintWatch& watch) {
+  return SendRawDocument(spooler, PrinterName(), ConvertedName(), dataFile_.get(), watch);
+}
+
 }  // namespace quillaven

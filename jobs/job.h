@@ -6,8 +6,10 @@
 #include <string>
 
 #include "jobs/job_ticket.h"
+#include "jobs/print_raw.h"
 #include "platform/file_locks.h"
 #include "platform/held_file.h"
+#include "platform/print_service.h"
 #include "platform/spooler.h"
 #include "platform/string_list.h"
 #include "platform/text_converter.h"
@@ -19,6 +21,8 @@ struct JobServices {
   FileLocks& files;
   const TextConverter& text;
   Spooler& spooler;
+  // Spoolers of their own for the threads that print in the background; job panels need it.
+  const PrintService* printing = nullptr;
 };
 
 class Job {
@@ -62,6 +66,9 @@ class Job {
   // Prints the data file once, as one raw document named ConvertedName() on PrinterName().
   // False, with one line logged, when it could not be printed whole.
   bool PrintRaw();
+  // The same through spooler, which belongs to the calling thread, telling watch of the bytes
+  // handed over and stopping when it asks to. The job's files must stay held meanwhile.
+  RawPrintResult PrintRaw(Spooler& spooler, PrintWatch& watch);
 
  private:
   JobServices services_;

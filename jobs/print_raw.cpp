@@ -10,25 +10,28 @@
 namespace quillaven {
 namespace {
 
-enum class Transfer { kComplete, kReadFailed, kWriteFailed };
+enum class Transfer { kComplete, kReadFailed, kWriteFailed, kStopped };
 
 struct Streamed {
   Transfer outcome;
   std::uint64_t bytes;
 };
 
-// Copies the whole file into the started page through one buffer.
-Streamed Stream(Spooler& spooler, HeldFile& dataFile) {
+// Copies the whole file into the started page through one buffer, asking before each block
+// whether to go on.
+Streamed Stream(Spooler& spooler, HeldFile& dataFile, PrintWatch& watch) {
   if (!dataFile.Rewind()) return {Transfer::kReadFailed, 0};
   const auto buffer = std::make_unique_for_overwrite<char[]>(kPrintBlockSize);
   std::uint64_t total = 0;
   for (;;) {
+    if (watch.StopRequested()) return {Transfer::kStopped, total};
     const std::int64_t got = dataFile.Read(buffer.get(), kPrintBlockSize);
     if (got == 0) return {Transfer::kComplete, total};
     if (got < 0) return {Transfer::kReadFailed, total};
     if (!spooler.Write(buffer.get(), static_cast<std::size_t>(got)))
       return {Transfer::kWriteFailed, total};
     total += static_cast<std::uint64_t>(got);
+    watch.Handed(static_cast<std::size_t>(got));
   }
 }
 
@@ -37,38 +40,46 @@ void EndOrCancel(Spooler& spooler) {
   if (!spooler.EndDocument()) spooler.CancelDocument();
 }
 
-bool Fail(const char* message) {
-  ToLog(kLogChannel, message);
-  return false;
+RawPrintResult Fail(PrintWatch& watch, const char* message) {
+  watch.Log(message);
+  return RawPrintResult::kFailed;
+}
+
+const char* TransferError(Transfer outcome) {
+  return outcome == Transfer::kReadFailed ? kRawFileReadError : kWritePrinterError;
 }
 
 }  // namespace
 
-bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
-                      const std::string& documentName, HeldFile* dataFile) {
+void PrintWatch::Log(const std::string& line) { ToLog(kLogChannel, line); }
+
+RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
+                               const std::string& documentName, HeldFile* dataFile,
+                               PrintWatch& watch) {
   // Printer, document, page: each failure leaves nothing open behind it.
-  if (!spooler.OpenPrinter(printerName)) return Fail(kOpenPrinterError);
+  if (!spooler.OpenPrinter(printerName)) return Fail(watch, kOpenPrinterError);
   if (!spooler.StartDocument(documentName)) {
     spooler.ClosePrinter();
-    return Fail(kStartDocError);
+    return Fail(watch, kStartDocError);
   }
   if (!spooler.StartPage()) {
     EndOrCancel(spooler);
     spooler.ClosePrinter();
-    return Fail(kStartPageError);
+    return Fail(watch, kStartPageError);
   }
   if (dataFile == nullptr) {
     EndOrCancel(spooler);
     spooler.ClosePrinter();
-    return Fail(kRawFileNotOpen);
+    return Fail(watch, kRawFileNotOpen);
   }
 
-  // A document that lost part of its bytes is cancelled, never printed.
-  const Streamed streamed = Stream(spooler, *dataFile);
+  // A document that lost part of its bytes, or was stopped, is cancelled, never printed.
+  const Streamed streamed = Stream(spooler, *dataFile, watch);
   if (streamed.outcome != Transfer::kComplete) {
     spooler.CancelDocument();
     spooler.ClosePrinter();
-    return Fail(streamed.outcome == Transfer::kReadFailed ? kRawFileReadError : kWritePrinterError);
+    if (streamed.outcome == Transfer::kStopped) return RawPrintResult::kStopped;
+    return Fail(watch, TransferError(streamed.outcome));
   }
 
   // A spooler may refuse to end a document without bytes; there was nothing to print then.
@@ -77,11 +88,18 @@ bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
     spooler.CancelDocument();
     if (streamed.bytes > 0) {
       spooler.ClosePrinter();
-      return Fail(kEndDocError);
+      return Fail(watch, kEndDocError);
     }
   }
   spooler.ClosePrinter();
-  return true;
+  return RawPrintResult::kPrinted;
+}
+
+bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
+                      const std::string& documentName, HeldFile* dataFile) {
+  PrintWatch unwatched;
+  return SendRawDocument(spooler, printerName, documentName, dataFile, unwatched) ==
+         RawPrintResult::kPrinted;
 }
 
 }  // namespace quillaven

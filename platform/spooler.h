@@ -23,6 +23,9 @@ class Spooler {
   // Ends the document, handing it over for printing. False when the spooler does not accept it;
   // the document then still needs CancelDocument.
   virtual bool EndDocument() = 0;
+  // The spooler's number for the document EndDocument last handed over, by which its printing
+  // can be followed; 0 when the spooler gives none.
+  virtual int DocumentId() const { return 0; }
   // Abandons the started document, so nothing of it stays in the queue or reaches the printer.
   virtual void CancelDocument() = 0;
   virtual void ClosePrinter() = 0;

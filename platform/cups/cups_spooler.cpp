@@ -72,6 +72,7 @@ bool CupsSpooler::StartDocument(const std::string& title) {
   if (dest_ == nullptr) return false;
   // IPP names are UTF-8; one CUPS would refuse becomes "Untitled", so it is made acceptable.
   title_ = CupsJobTitle(converter_.AnsiToUtf8(title));
+  handedJobId_ = 0;
   jobId_ = cupsCreateJob(http_, dest_->name, TitleOrNull(title_), 0, nullptr);
   if (jobId_ == 0) {
     RecordError();
@@ -110,6 +111,7 @@ bool CupsSpooler::EndDocument() {
     RecordError();
     return false;
   }
+  handedJobId_ = jobId_;
   jobId_ = 0;  // handed over for printing
   return true;
 }

@@ -34,6 +34,8 @@ class CupsSpooler : public Spooler {
   void EndPage() override;
   // False when the scheduler does not accept the document, an empty one included.
   bool EndDocument() override;
+  // The CUPS job number of the document last handed over.
+  int DocumentId() const override { return handedJobId_; }
   void CancelDocument() override;
   void ClosePrinter() override;
 
@@ -51,6 +53,7 @@ class CupsSpooler : public Spooler {
   cups_dest_s* dest_ = nullptr;
   std::string title_;          // UTF-8 name of the current job; empty: none
   int jobId_ = 0;              // created and not yet handed over or cancelled
+  int handedJobId_ = 0;        // handed over by the last EndDocument
   bool documentOpen_ = false;  // the document's request is open and takes bytes
   std::string lastError_;
 };

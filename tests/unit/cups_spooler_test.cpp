@@ -9,6 +9,7 @@
 #include "jobs/print_raw.h"
 #include "log_registry.h"
 #include "platform/cups/cups_job_title.h"
+#include "platform/cups/cups_spooler_status.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -81,6 +82,21 @@ TEST_F(CupsSpoolerTest, NothingHappensOutOfOrder) {
   spooler.EndPage();
   spooler.CancelDocument();
   spooler.ClosePrinter();
+}
+
+TEST(CupsSpoolerStatusTest, WithoutASchedulerNothingIsKnownAndNothingCancelled) {
+  TestFolder folder;
+  CupsSpoolerStatus status(folder / "no-cupsd.sock");
+  EXPECT_EQ(status.QueryPrinter("cap").presence, PrinterStatus::Presence::kUnreachable);
+  EXPECT_EQ(status.QueryJob(7), SpoolJobState::kUnknown) << "not final: asked again later";
+  EXPECT_FALSE(IsFinal(status.QueryJob(7)));
+  EXPECT_FALSE(status.CancelJob(7));
+}
+
+TEST(CupsSpoolerStatusTest, AnEmptyPrinterNameIsAMissingPrinterWithoutAsking) {
+  CupsSpoolerStatus status("/nonexistent/cups.sock");
+  EXPECT_EQ(status.QueryPrinter("").presence, PrinterStatus::Presence::kMissing);
+  EXPECT_EQ(status.QueryPrinter("/instance").presence, PrinterStatus::Presence::kMissing);
 }
 
 }  // namespace

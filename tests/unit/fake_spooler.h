@@ -46,8 +46,10 @@ class FakeSpooler : public Spooler {
     const bool ended = Call("EndDocument", "EndDocument") && !refused;
     if (ended) documents.push_back(document);
     document.clear();
+    documentId_ = ended && firstId != 0 ? firstId + static_cast<int>(documents.size()) - 1 : 0;
     return ended;
   }
+  int DocumentId() const override { return documentId_; }
   void CancelDocument() override {
     Call("CancelDocument", "CancelDocument");
     document.clear();
@@ -57,6 +59,8 @@ class FakeSpooler : public Spooler {
   std::set<std::string> refuse;
   std::size_t failWrite = 0;
   bool refuseEmpty = false;
+  // Number of the first document handed over, counting up from it; 0: documents have none.
+  int firstId = 0;
   std::vector<std::string> titles;
   std::vector<std::string> documents;  // each document that was ended, byte for byte
   std::string document;                // bytes of the document being written
@@ -69,6 +73,7 @@ class FakeSpooler : public Spooler {
 
   Transcript& transcript_;
   std::size_t writes_ = 0;
+  int documentId_ = 0;
 };
 
 // A held file over bytes in memory; reads fail from the failRead-th on (counting from 1).

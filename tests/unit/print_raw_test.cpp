@@ -186,5 +186,61 @@ TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
                                      "LOG Error: EndDocPrinter()"}));
 }
 
+// Counts what it is told and asks to stop once it has been asked stopAt times (0: never).
+class CountingWatch : public PrintWatch {
+ public:
+  void Log(const std::string& line) override { lines.push_back(line); }
+  void Handed(std::size_t size) override { handed.push_back(size); }
+  bool StopRequested() override { return ++asked == stopAt; }
+
+  std::vector<std::string> lines;
+  std::vector<std::size_t> handed;
+  std::size_t asked = 0;
+  std::size_t stopAt = 0;
+};
+
+TEST_F(PrintRawTest, AWatchedPrintTellsEachBlockHandedOverAndAsksBeforeEachRead) {
+  FakeHeldFile file(Bytes(65537));
+  CountingWatch watch;
+  EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &file, watch), RawPrintResult::kPrinted);
+  EXPECT_EQ(watch.handed, (std::vector<std::size_t>{65536, 1}));
+  EXPECT_EQ(watch.asked, file.reads);
+  EXPECT_TRUE(watch.lines.empty());
+}
+
+TEST_F(PrintRawTest, AStopCancelsTheDocumentBetweenBlocksWithoutALine) {
+  const struct {
+    std::size_t stopAt;
+    std::size_t size;
+    std::vector<std::string> writes;
+  } cases[] = {
+      {1, 3 * 65536, {}},
+      {3, 3 * 65536, {"Write(65536)", "Write(65536)"}},
+      {2, 65536, {"Write(65536)"}},  // after the last block, before the document is ended
+  };
+  for (const auto& c : cases) {
+    transcript_.clear();
+    FakeHeldFile file(Bytes(c.size));
+    CountingWatch watch;
+    watch.stopAt = c.stopAt;
+    EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &file, watch), RawPrintResult::kStopped)
+        << c.stopAt;
+    Transcript expected = {"OpenPrinter(cap)", "StartDocument", "StartPage"};
+    expected.insert(expected.end(), c.writes.begin(), c.writes.end());
+    expected.insert(expected.end(), {"CancelDocument", "ClosePrinter"});
+    EXPECT_EQ(transcript_, expected) << c.stopAt;
+    EXPECT_TRUE(watch.lines.empty()) << c.stopAt;
+  }
+  EXPECT_TRUE(spooler_.documents.empty());
+}
+
+TEST_F(PrintRawTest, AWatchedPrintGivesItsFailureLineToTheWatchInsteadOfTheLog) {
+  spooler_.refuse = {"OpenPrinter"};
+  CountingWatch watch;
+  EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", nullptr, watch), RawPrintResult::kFailed);
+  EXPECT_EQ(watch.lines, std::vector<std::string>{"Error: OpenPrinter()"});
+  EXPECT_EQ(transcript_, Transcript{"OpenPrinter(cap)"});
+}
+
 }  // namespace
 }  // namespace quillaven

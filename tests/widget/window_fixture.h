@@ -6,14 +6,15 @@
 #include <memory>
 
 #include "app/frmmain.h"
+#include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
 #include "platform/dbus/dbus_environment_notifier.h"
 #include "platform/file_system_directories.h"
 #include "platform/posix/environment_store_posix.h"
-#include "platform/posix/process_environment_posix.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
+#include "platform/posix/process_environment_posix.h"
 #include "test_folder.h"
 
 namespace quillaven::testing {
@@ -22,6 +23,7 @@ struct WindowPlatform {
   PosixFileLocks fileLocks;
   IconvTextConverter textConverter;
   CupsSpooler spooler;
+  CupsPrintService printService;
   // The all-users stores live below a folder of the test's own, never the real /etc.
   TestFolder allUsersRoot;
   PosixEnvironmentStore environmentStore{allUsersRoot.Path()};
@@ -31,8 +33,12 @@ struct WindowPlatform {
   CupsPrinterCatalog printers;
 
   WindowServices Services() {
-    return {{fileLocks, textConverter, spooler}, environmentStore, environmentNotifier,
-            environment, directories, printers};
+    return {{fileLocks, textConverter, spooler, &printService},
+            environmentStore,
+            environmentNotifier,
+            environment,
+            directories,
+            printers};
   }
   // The main window of a program whose executable lies in folder.
   std::unique_ptr<TfrmQuillaven> OpenWindow(const TestFolder& folder) {

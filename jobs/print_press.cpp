@@ -1,0 +1,149 @@
+// Sending a job's copies, following them in the spooler, and stopping both on request.
+#include "jobs/print_press.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace quillaven {
+namespace {
+
+// The bytes of one copy, counted into the progress of the whole press.
+class CopyWatch : public PrintWatch {
+ public:
+  CopyWatch(PressListener& listener, StopFlag& stop, std::uint64_t before, std::uint64_t unit,
+            std::uint64_t total)
+      : listener_(listener), stop_(stop), before_(before), unit_(unit), total_(total) {}
+
+  void Log(const std::string& line) override { listener_.Log(line); }
+  void Handed(std::size_t size) override {
+    sent_ += size;
+    listener_.Progress(before_ + std::min(sent_, unit_), total_);
+  }
+  bool StopRequested() override { return stop_.Raised(); }
+
+ private:
+  PressListener& listener_;
+  StopFlag& stop_;
+  std::uint64_t before_;
+  std::uint64_t unit_;
+  std::uint64_t total_;
+  std::uint64_t sent_ = 0;
+};
+
+// Bytes of one copy; an empty or unreadable file counts each copy as one unit.
+std::uint64_t CopyUnits(const std::string& dataFileName) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(dataFileName, error);
+  return error || size == 0 ? 1 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
+PrintPress::PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& status,
+                       PressListener& listener, StopFlag& stop,
+                       std::chrono::milliseconds followInterval)
+    : job_(job),
+      copies_(std::max(copies, 0)),
+      spooler_(spooler),
+      status_(status),
+      listener_(listener),
+      stop_(stop),
+      followInterval_(followInterval) {
+  report_.copies = copies_;
+}
+
+PressReport PrintPress::Run() {
+  Send();
+  Follow();
+  if (report_.stopped) listener_.Log(kPrintCancelled + job_.DataFileName());
+  LogOutcome();
+  return report_;
+}
+
+void PrintPress::Send() {
+  const std::uint64_t unit = CopyUnits(job_.DataFileName());
+  const std::uint64_t total = unit * static_cast<std::uint64_t>(copies_);
+  listener_.Progress(0, total);
+  for (int copy = 0; copy < copies_; ++copy) {
+    if (stop_.Raised()) {
+      report_.stopped = true;
+      return;
+    }
+    listener_.Sending(copy + 1, copies_);
+    CopyWatch watch(listener_, stop_, unit * copy, unit, total);
+    switch (job_.PrintRaw(spooler_, watch)) {
+      case RawPrintResult::kStopped:
+        report_.stopped = true;
+        return;
+      case RawPrintResult::kFailed:
+        ++report_.notSent;
+        continue;
+      case RawPrintResult::kPrinted:
+        break;
+    }
+    listener_.Progress(unit * (copy + 1), total);
+    ++handed_;
+    if (const int id = spooler_.DocumentId(); id != 0)
+      waiting_.push_back(id);
+    else
+      ++report_.completed;
+  }
+}
+
+// Asks about every copy that has not ended, then waits; a stop cancels what is left.
+void PrintPress::Follow() {
+  while (!waiting_.empty()) {
+    if (stop_.Raised()) {
+      report_.stopped = true;
+      CancelWaiting();
+      return;
+    }
+    std::erase_if(waiting_, [this](int id) {
+      const SpoolJobState state = status_.QueryJob(id);
+      if (IsFinal(state)) Record(state);
+      return IsFinal(state);
+    });
+    if (waiting_.empty()) return;
+    listener_.Following(static_cast<int>(waiting_.size()), handed_);
+    stop_.WaitFor(followInterval_);
+  }
+}
+
+void PrintPress::Record(SpoolJobState state) {
+  switch (state) {
+    case SpoolJobState::kCompleted:
+      ++report_.completed;
+      break;
+    case SpoolJobState::kAborted:
+      ++report_.aborted;
+      break;
+    case SpoolJobState::kCancelled:
+      ++report_.cancelled;
+      break;
+    default:
+      ++report_.unknown;
+      break;
+  }
+}
+
+// A copy the spooler will not cancel may have ended meanwhile; it is asked how.
+void PrintPress::CancelWaiting() {
+  for (const int id : waiting_) {
+    if (status_.CancelJob(id))
+      Record(SpoolJobState::kCancelled);
+    else
+      Record(status_.QueryJob(id));
+  }
+  waiting_.clear();
+}
+
+void PrintPress::LogOutcome() {
+  if (report_.stopped) return;
+  const char* label = report_.aborted > 0     ? kPrintAborted
+                      : report_.cancelled > 0 ? kPrintCancelledInQueue
+                      : report_.unknown > 0   ? kPrintOutcomeUnknown
+                                              : nullptr;
+  if (label != nullptr) listener_.Log(label + job_.DataFileName());
+}
+
+}  // namespace quillaven

@@ -1,0 +1,19 @@
+// Where the threads that print get their own connections to the print spooler.
+#pragma once
+
+#include <memory>
+
+#include "platform/spooler.h"
+#include "platform/spooler_status.h"
+
+namespace quillaven {
+
+// Each object it makes belongs to the thread that uses it; making them is safe from any thread.
+class PrintService {
+ public:
+  virtual ~PrintService() = default;
+  virtual std::unique_ptr<Spooler> NewSpooler() const = 0;
+  virtual std::unique_ptr<SpoolerStatus> NewStatus() const = 0;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,52 @@
+// What the print spooler says about a printer and about the documents handed to it.
+#pragma once
+
+#include <string>
+
+namespace quillaven {
+
+// Where a document handed to the spooler stands. The last four are final.
+enum class SpoolJobState {
+  kWaiting,    // queued, held, or stopped with its printer
+  kPrinting,   // being sent to the printer
+  kUnknown,    // no answer now (spooler not reachable); ask again later
+  kCompleted,  // printed
+  kAborted,    // the printer or its driver gave up on it
+  kCancelled,  // cancelled in the queue
+  kGone,       // the spooler no longer knows it, so how it ended cannot be told
+};
+
+inline bool IsFinal(SpoolJobState state) { return state >= SpoolJobState::kCompleted; }
+
+struct PrinterStatus {
+  enum class Presence {
+    kUnreachable,  // the spooler does not answer, or does not tell about this printer
+    kMissing,      // no printer of that name
+    kPresent,
+  };
+  enum class State { kIdle, kPrinting, kStopped };
+
+  Presence presence = Presence::kUnreachable;
+  bool acceptingJobs = false;  // meaningful when present
+  State state = State::kIdle;  // meaningful when present
+
+  bool operator==(const PrinterStatus&) const = default;
+};
+
+// One connection's worth of questions to the spooler; each object is used by one thread at a
+// time.
+class SpoolerStatus {
+ public:
+  virtual ~SpoolerStatus() = default;
+  // Whether the printer named exactly name exists, takes jobs, and is idle, printing or stopped.
+  // An empty name is a missing printer.
+  virtual PrinterStatus QueryPrinter(const std::string& name) = 0;
+  // The state of the document the spooler numbered id; kUnknown when the spooler cannot be
+  // asked.
+  virtual SpoolJobState QueryJob(int id) = 0;
+  // Cancels the document numbered id so it is not printed, or no further. False when the spooler
+  // refuses (a document that already ended, for one) or cannot be reached.
+  virtual bool CancelJob(int id) = 0;
+};
+
+}  // namespace quillaven
