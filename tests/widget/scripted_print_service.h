@@ -135,9 +135,10 @@ class ScriptedPrintService : public PrintService {
   mutable PrintScript script;
 };
 
-// Runs the window's events until done() holds or ten seconds have passed; whether it holds.
-inline bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Runs the window's events until done() holds or the time is up; whether it holds.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 20);

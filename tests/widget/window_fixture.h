@@ -2,6 +2,7 @@
 // folder.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -23,7 +24,10 @@ struct WindowPlatform {
   PosixFileLocks fileLocks;
   IconvTextConverter textConverter;
   CupsSpooler spooler;
-  CupsPrintService printService;
+  // The scheduler CUPS_SERVER names, never the system's own: the panels ask it about their
+  // printers all the time.
+  CupsPrintService printService{std::getenv("CUPS_SERVER") ? std::getenv("CUPS_SERVER")
+                                                           : "/nonexistent/cups.sock"};
   // The all-users stores live below a folder of the test's own, never the real /etc.
   TestFolder allUsersRoot;
   PosixEnvironmentStore environmentStore{allUsersRoot.Path()};
