@@ -16,6 +16,7 @@
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
 #include "app/tray_icon.h"
+#include "jobs/frmjobframe.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
@@ -84,6 +85,8 @@ void TfrmQuillaven::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  // A job still printing is cancelled and waited for while this instance still owns the run.
+  for (auto* panel : JobPanels()) panel->StopPrinting();
   QCoreApplication::quit();
 }
 

@@ -80,16 +80,11 @@ TfrmJobs::~TfrmJobs() {
   try {
     if (worker_) {
       worker_->Stop();
-      const PressEnd end = JoinPress();
-      for (const auto& line : end.lines) ToLog(kLogChannel, line);
-      if (!end.error && DeletesAfter(end.report)) {
-        job_->UnlockFiles();
-        DeleteJobFilesQuietly(job_->DataFileName());
-      }
+      EndPress(false);
     }
   } catch (...) {
   }
-  if (printerWatch_) printerWatch_->Unwatch(job_->PrinterName());
+  StopWatchingPrinter();
 }
 
 int TfrmJobs::GetCopies() const { return static_cast<std::int16_t>(udCopies->value()); }
@@ -98,6 +93,12 @@ void TfrmJobs::btnSendToPrinterClick() {
   const int copies = GetCopies();
   if (Printing() || copies <= 0) return;
   StartPress(copies);
+}
+
+void TfrmJobs::StopPrinting() {
+  if (!worker_) return;
+  worker_->Stop();
+  EndPress(true);
 }
 
 void TfrmJobs::BitBtn2Click() {
@@ -157,17 +158,20 @@ TfrmJobs::PressEnd TfrmJobs::JoinPress() {
 }
 
 void TfrmJobs::PressFinished() {
-  if (!worker_) return;
+  if (worker_) EndPress(true);
+}
+
+void TfrmJobs::EndPress(bool shown) {
   const PressEnd end = JoinPress();
-  ShowPrinting(false);
+  if (shown) ShowPrinting(false);
   for (const auto& line : end.lines) ToLog(kLogChannel, line);
   if (end.error) {
-    ShowStatus(QString("Printing failed.") + kFilesKept, true);
+    if (shown) ShowStatus(QString("Printing failed.") + kFilesKept, true);
     std::rethrow_exception(end.error);
   }
   if (DeletesAfter(end.report))
-    DeleteAfterPrinting();
-  else
+    DeleteAfterPrinting(shown);
+  else if (shown)
     ShowOutcome(end.report);
 }
 
@@ -177,10 +181,17 @@ bool TfrmJobs::DeletesAfter(const PressReport& report) const {
   return report.AllCompleted() && chbDelAfterPrinting->isChecked();
 }
 
-void TfrmJobs::DeleteAfterPrinting() {
+// As the job is gone from the list, its printer is no longer watched for it.
+void TfrmJobs::DeleteAfterPrinting(bool shown) {
   job_->UnlockFiles();
   DeleteJobFilesQuietly(job_->DataFileName());
-  hide();
+  StopWatchingPrinter();
+  if (shown) hide();
+}
+
+void TfrmJobs::StopWatchingPrinter() {
+  if (printerWatch_) printerWatch_->Unwatch(job_->PrinterName());
+  printerWatch_.reset();
 }
 
 void TfrmJobs::ShowPrinting(bool printing) {
@@ -218,6 +229,7 @@ void TfrmJobs::ShowStatus(const QString& text, bool problem) {
 }
 
 void TfrmJobs::ShowPrinterState() {
+  if (!printerWatch_) return;
   const QString text = PrinterStateText(printerWatch_->Status(job_->PrinterName()));
   lbPrinterState->setText(text);
   lbPrinterState->setAccessibleName(text);

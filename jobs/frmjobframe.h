@@ -45,6 +45,9 @@ class TfrmJobs : public QFrame {
   Job& TheJob() { return *job_; }
   // A press is sending or following this job's copies.
   bool Printing() const { return worker_ != nullptr; }
+  // Stops a running press and waits for it, as Cancel does, and shows how it ended; raises what
+  // the press raised.
+  void StopPrinting();
 
   // Print: sends the chosen number of copies off the window's thread and follows them.
   void btnSendToPrinterClick();
@@ -70,8 +73,11 @@ class TfrmJobs : public QFrame {
   void TakePressLines();
   void PressFinished();
   PressEnd JoinPress();
+  // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
+  void EndPress(bool shown);
   bool DeletesAfter(const PressReport& report) const;
-  void DeleteAfterPrinting();
+  void DeleteAfterPrinting(bool shown);
+  void StopWatchingPrinter();
   void ShowPrinting(bool printing);
   void ShowOutcome(const PressReport& report);
   void ShowStatus(const QString& text, bool problem);

@@ -274,6 +274,21 @@ TEST_F(PrintPanelTest, ClosingTheWindowWhileAJobPrintsCancelsItWaitsAndKeepsTheF
   }
 }
 
+TEST_F(PrintPanelTest, ExitWhileAJobPrintsCancelsItBeforeTheEventLoopEnds) {
+  TfrmJobs& panel = Open(100);
+  Script().holdJobs = true;
+  window_->show();
+  Print(panel);
+  ASSERT_TRUE(WaitUntil([&] { return panel.lbStatus->text().startsWith("Sent;"); }));
+  window_->cmdExit->trigger();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(panel.Printing()) << "waited for before the window is gone";
+  EXPECT_EQ(log_.lines.back(), "Print cancelled: " + data_);
+  EXPECT_EQ(Cancelled(), std::vector<int>{101});
+  EXPECT_EQ(panel.lbStatus->text(), "Printing cancelled. The job's files are kept.");
+  EXPECT_TRUE(FilesExist(data_));
+}
+
 TEST_F(PrintPanelTest, ThePrinterStateIsShownReadablyAndFollowsTheSpooler) {
   using Presence = PrinterStatus::Presence;
   using PrinterState = PrinterStatus::State;
