@@ -45,7 +45,7 @@ QString PrinterStateText(const PrinterStatus* status) {
       .arg(state, status->acceptingJobs ? "accepting jobs" : "not accepting jobs");
 }
 
-// Of copies, count ended in the way what says.
+// "count of copies copies", as the status line counts them.
 QString Copies(int count, int copies) { return QString("%1 of %2 copies").arg(count).arg(copies); }
 
 }  // namespace
@@ -131,11 +131,10 @@ void TfrmJobs::StartPress(int copies) {
   connect(worker_.get(), &PrintWorker::linesReady, this, &TfrmJobs::TakePressLines);
   connect(worker_.get(), &PrintWorker::progressed, pbPrinting, &QProgressBar::setValue);
   connect(worker_.get(), &PrintWorker::sending, this, [this](int copy, int copies) {
-    ShowStatus(QString("Sending copy %1 of %2").arg(copy).arg(copies), false);
+    ShowPressStatus(QString("Sending copy %1 of %2").arg(copy).arg(copies));
   });
   connect(worker_.get(), &PrintWorker::following, this, [this](int waiting, int handed) {
-    if (BitBtn2->isEnabled())
-      ShowStatus("Sent; waiting for the printer to print " + Copies(waiting, handed), false);
+    ShowPressStatus("Sent; waiting for the printer to print " + Copies(waiting, handed));
   });
   connect(worker_.get(), &PrintWorker::finished, this, &TfrmJobs::PressFinished);
   pbPrinting->setValue(0);
@@ -226,6 +225,11 @@ void TfrmJobs::ShowStatus(const QString& text, bool problem) {
     setFixedHeight(kPanelHeight + kStatusHeight);
     lbStatus->show();
   }
+}
+
+// Where the press is, unless Cancel was pressed: that is what the panel says until it ends.
+void TfrmJobs::ShowPressStatus(const QString& text) {
+  if (BitBtn2->isEnabled()) ShowStatus(text, false);
 }
 
 void TfrmJobs::ShowPrinterState() {

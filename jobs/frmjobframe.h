@@ -81,6 +81,7 @@ class TfrmJobs : public QFrame {
   void ShowPrinting(bool printing);
   void ShowOutcome(const PressReport& report);
   void ShowStatus(const QString& text, bool problem);
+  void ShowPressStatus(const QString& text);
   void ShowPrinterState();
 
  public:
