@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cups/cups_connect.h"
 #include "platform/cups/cups_job_title.h"
 
 namespace quillaven {
@@ -27,13 +28,9 @@ CupsSpooler::CupsSpooler(std::string server, std::string charset)
 
 CupsSpooler::~CupsSpooler() { ClosePrinter(); }
 
-// The library's first connection makes the process ignore SIGPIPE, so a scheduler that goes
-// away mid-request is a failed call, not the end of the program.
 bool CupsSpooler::Connect() {
-  const char* server = server_.empty() ? cupsServer() : server_.c_str();
   errno = 0;
-  http_ = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                       kConnectTimeoutMs, nullptr);
+  http_ = ConnectToScheduler(server_, kConnectTimeoutMs);
   if (http_ == nullptr) {
     lastError_ = errno != 0 ? std::strerror(errno) : "Unable to connect to the scheduler";
     return false;

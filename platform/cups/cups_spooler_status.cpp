@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "platform/cups/cups_connect.h"
+
 namespace quillaven {
 namespace {
 
@@ -76,10 +78,7 @@ CupsSpoolerStatus::CupsSpoolerStatus(std::string server) : server_(std::move(ser
 CupsSpoolerStatus::~CupsSpoolerStatus() { Disconnect(); }
 
 bool CupsSpoolerStatus::Connect() {
-  if (http_ != nullptr) return true;
-  const char* server = server_.empty() ? cupsServer() : server_.c_str();
-  http_ = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                       kConnectTimeoutMs, nullptr);
+  if (http_ == nullptr) http_ = ConnectToScheduler(server_, kConnectTimeoutMs);
   return http_ != nullptr;
 }
 
