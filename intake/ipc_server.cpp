@@ -2,6 +2,7 @@
 // closes, and hands the whole text on unchanged.
 #include "intake/ipc_server.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -14,7 +15,9 @@
 namespace quillaven {
 namespace {
 
-inline constexpr int kBacklog = 5;
+// As many waiting connections as the system allows: a burst of forwarding starts overflows a short
+// queue, and the kernel then resets connections whose text their senders believe delivered.
+inline constexpr int kBacklog = SOMAXCONN;
 
 }  // namespace
 
@@ -35,13 +38,16 @@ void IPCServer::AcceptWaiting() {
   for (int fd; (fd = AcceptConnection(listener_)) >= 0;) Accept(fd);
 }
 
-// Any local user can reach the port: a connection of another user is closed unread.
+// Any local user can reach the port: a connection of another user, or of one the kernel can no
+// longer name, is closed unread.
 void IPCServer::Accept(int fd) {
-  const long user = PeerUser(fd);
-  if (user != static_cast<long>(geteuid())) {
+  const auto user = PeerUser(fd);
+  if (user != geteuid()) {
     CloseSocket(fd);
-    ToLog(kLogChannel, "Hand-off refused: connection of user " + std::to_string(user) +
-                           " closed unread");
+    ToLog(kLogChannel,
+          "Hand-off refused: connection of " +
+              (user ? "user " + std::to_string(*user) : std::string("an unknown user")) +
+              " closed unread");
     return;
   }
   auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);

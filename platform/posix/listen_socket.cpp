@@ -45,14 +45,13 @@ int AcceptConnection(int listener) {
   return fd;
 }
 
-long PeerUser(int connection) {
+std::optional<uid_t> PeerUser(int connection) {
   sockaddr_in ours{}, theirs{};
   socklen_t size = sizeof ours;
-  if (getsockname(connection, reinterpret_cast<sockaddr*>(&ours), &size) != 0) return -1;
+  if (getsockname(connection, reinterpret_cast<sockaddr*>(&ours), &size) != 0) return {};
   size = sizeof theirs;
-  if (getpeername(connection, reinterpret_cast<sockaddr*>(&theirs), &size) != 0) return -1;
-  const auto owner = SocketOwner(theirs, ours);
-  return owner ? static_cast<long>(*owner) : -1;
+  if (getpeername(connection, reinterpret_cast<sockaddr*>(&theirs), &size) != 0) return {};
+  return SocketOwner(theirs, ours);
 }
 
 int PendingSocketError(int connection) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillaven {
@@ -15,8 +16,9 @@ int OpenListeningSocket(const std::string& address, std::uint16_t port, int back
 // The next waiting connection, non-blocking; -1 when none waits.
 int AcceptConnection(int listener);
 
-// The user owning the other end of a loopback connection; -1 when the kernel cannot tell.
-long PeerUser(int connection);
+// The user owning the other end of a loopback connection; none when the kernel knows no such
+// socket any more (a peer that reset the connection) or cannot be asked.
+std::optional<uid_t> PeerUser(int connection);
 
 // The error the system holds for the connection (such as a reset by the peer); 0 when none.
 int PendingSocketError(int connection);

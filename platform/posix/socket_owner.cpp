@@ -1,9 +1,10 @@
-// One NETLINK_SOCK_DIAG look-up by exact four-tuple; needs no privileges.
+// NETLINK_SOCK_DIAG look-ups by exact four-tuple; they need no privileges.
 #include "platform/posix/socket_owner.h"
 
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,13 @@ namespace {
 struct DiagRequest {
   nlmsghdr header;
   inet_diag_req_v2 request;
+};
+
+// What the kernel says of one socket.
+struct SocketFacts {
+  unsigned char state;
+  uid_t user;
+  unsigned inode;  // 0: no process holds the socket: none has taken it yet, or its owner closed it
 };
 
 DiagRequest MakeRequest(const sockaddr_in& local, const sockaddr_in& remote) {
@@ -32,15 +40,15 @@ DiagRequest MakeRequest(const sockaddr_in& local, const sockaddr_in& remote) {
   return message;
 }
 
-}  // namespace
-
-std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote) {
+// The kernel's entry for the socket local <-> remote; a remote of 0.0.0.0:0 finds the listener
+// on local. None when there is no such socket or the kernel cannot be asked.
+std::optional<SocketFacts> LookUp(const sockaddr_in& local, const sockaddr_in& remote) {
   const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return std::nullopt;
   DiagRequest message = MakeRequest(local, remote);
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  std::optional<uid_t> owner;
+  std::optional<SocketFacts> facts;
   alignas(nlmsghdr) char answer[8192];
   if (sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
              sizeof kernel) == sizeof message) {
@@ -48,11 +56,34 @@ std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& re
     const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
     if (got > 0 && NLMSG_OK(header, static_cast<unsigned>(got)) &&
         header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
-        header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
-      owner = static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_uid;
+        header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+      const auto* entry = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+      facts = SocketFacts{entry->idiag_state, entry->idiag_uid, entry->idiag_inode};
+    }
   }
   close(fd);
-  return owner;
+  return facts;
+}
+
+// A connection that a listener has not accepted yet: open, but held by no process. Some kernels
+// name no owner for it (they say 0), so its listener's owner is asked for instead.
+bool WaitsInListenerQueue(const SocketFacts& facts) {
+  if (facts.inode != 0) return false;
+  return facts.state == TCP_ESTABLISHED || facts.state == TCP_SYN_RECV ||
+         facts.state == TCP_CLOSE_WAIT;
+}
+
+}  // namespace
+
+std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote) {
+  const auto facts = LookUp(local, remote);
+  if (!facts) return std::nullopt;
+  if (!WaitsInListenerQueue(*facts)) return facts->user;
+  sockaddr_in anyone{};
+  anyone.sin_family = AF_INET;
+  const auto listener = LookUp(local, anyone);
+  if (!listener || listener->inode == 0 || listener->state != TCP_LISTEN) return std::nullopt;
+  return listener->user;
 }
 
 }  // namespace quillaven

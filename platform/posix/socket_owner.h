@@ -8,8 +8,9 @@
 
 namespace quillaven {
 
-// The user that owns the IPv4 TCP socket whose own end is local and whose other end is remote;
-// none when the kernel knows no such socket or cannot be asked.
+// The user that owns the IPv4 TCP socket whose own end is local and whose other end is remote, as
+// the kernel names it. A connection still waiting in a listener's queue belongs to the owner of
+// that listener. None when the kernel knows no such socket or cannot be asked.
 std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote);
 
 }  // namespace quillaven
