@@ -1,0 +1,71 @@
+"""A raw client of the hand-off port 127.0.0.1:37051, for what a forwarding start never does.
+Usage: handoff_client.py MODE PIECE...
+  pieces  sends each piece with a pause between them, then closes: one text in several pieces.
+  hold    sends the pieces, ends its writing and waits until the listener closes the connection.
+  reset   sends the pieces, waits until the listener has read them, then resets the connection.
+Pieces are taken as the bytes given on the command line. Gives up after 10 s."""
+import errno
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+PORT = 37051
+DEADLINE = time.monotonic() + 10
+
+
+def read_by_listener(client):
+    """True once the listener side of this connection has nothing left unread."""
+    own_port = client.getsockname()[1]
+    while time.monotonic() < DEADLINE:
+        lines = subprocess.run(
+            ["ss", "-tnH", "state", "established", "( sport = :%d )" % PORT],
+            capture_output=True, text=True, check=True).stdout.splitlines()
+        for line in lines:
+            fields = line.split()
+            if fields[-1].endswith(":%d" % own_port) and fields[0] == "0":
+                return True
+        time.sleep(0.02)
+    return False
+
+
+def hold(client, pieces):
+    """Sends, ends the writing and waits for the listener's close, which may come at any point."""
+    try:
+        for piece in pieces:
+            client.sendall(piece)
+        client.shutdown(socket.SHUT_WR)
+        client.settimeout(max(DEADLINE - time.monotonic(), 0.1))
+        while client.recv(65536):
+            pass
+    except socket.timeout:
+        sys.exit("the listener never closed the connection")
+    except (ConnectionResetError, BrokenPipeError, OSError) as error:
+        if error.errno not in (errno.ECONNRESET, errno.EPIPE, errno.ENOTCONN):
+            raise
+
+
+def main():
+    mode, pieces = sys.argv[1], [os.fsencode(piece) for piece in sys.argv[2:]]
+    client = socket.create_connection(("127.0.0.1", PORT))
+    if mode == "hold":
+        hold(client, pieces)
+        return
+    for number, piece in enumerate(pieces):
+        if number:
+            time.sleep(0.2)
+        client.sendall(piece)
+    if mode == "pieces":
+        client.close()
+    elif mode == "reset":
+        if not read_by_listener(client):
+            sys.exit("the listener never read the text")
+        client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        client.close()
+    else:
+        sys.exit("unknown mode " + mode)
+
+
+main()

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The hand-off listener of a running instance against real forwarding starts and raw clients:
+# texts in pieces, order, a path handed over twice, a reset connection, connections of another
+# user, a burst of forwarding starts, and the port held by another program at start-up.
+source "$(dirname "$0")/lib.sh"
+HERE=$(cd "$(dirname "$0")" && pwd)
+CLIENT=$HERE/handoff_client.py
+CFG=$APP/quillaven.cfg
+chmod 755 "$WORK"  # the other user's programs must reach the copied program and the helper
+
+lines() { run_log | tr -d '\r'; }
+# count_line LINE: how often LINE stands alone in the run log.
+count_line() { lines | LC_ALL=C grep -cxF -- "$1" || true; }
+box_count() { LC_ALL=C grep -cxF -- "quillaven: $1" "$WORK/running.out" || true; }
+# is N COMMAND...: COMMAND prints the number N.
+is() { [ "$("${@:2}")" -eq "$1" ]; }
+ticket() {  # ticket PATH: a data file PATH.data and the ticket PATH
+  printf 'data' >"$1.data"
+  printf 'file=%s\nname=n\nprinter=none\n' "$1.data" >"$1"
+}
+listed() { [ "$(count_line "Lock file successfully: $1")" -eq 1 ]; }
+# Waits up to ~60 s for a command to succeed: for the burst, which takes longer than one text.
+wait_long() {
+  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# stop PID: ends the instance with a stop signal, by force after ~10 s; its exit status.
+stop() {
+  kill -TERM "$1"
+  (sleep 10 && kill -9 "$1") 2>/dev/null &
+  local watchdog=$! status=0
+  wait "$1" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  return "$status"
+}
+
+# The port held by another program: start-up ends with the socket error in the box and the
+# settings are not saved. Run first, while no closed connection of this test lingers on the port.
+hold_port() {  # hold_port ADDRESS listen|bind READY: holds port 37051 on ADDRESS in the given way
+  exec /usr/bin/python3 -c 'import socket, sys, time
+s = socket.socket()
+if sys.argv[2] == "listen":
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind((sys.argv[1], 37051))
+if sys.argv[2] == "listen":
+    s.listen(5)
+open(sys.argv[3], "w").close()
+time.sleep(600)' "$@"
+}
+port_held() {  # port_held ADDRESS HOW EXPECTED-BOX-TEXT
+  rm -f "$WORK/held"
+  printf 'MiniToExit=1\n' >"$CFG"
+  hold_port "$1" "$2" "$WORK/held" &
+  local holder=$!
+  CHILDREN+=("$holder")
+  wait_for test -e "$WORK/held" || return 1
+  "$APP/quillaven" >"$WORK/running.out" 2>&1 &
+  local instance=$!
+  CHILDREN+=("$instance")
+  local shown=0
+  wait_for is 1 box_count "$3" && shown=1
+  local status=0
+  stop "$instance" || status=$?
+  kill "$holder"
+  wait "$holder" 2>/dev/null || true
+  rm -rf "$APP/log"
+  [ "$shown" -eq 1 ] && [ "$status" -eq 0 ] && cmp -s "$CFG" <(printf 'MiniToExit=1\n')
+}
+IN_USE="Windows socket error: Address already in use (98), on API"
+check "port held by a loopback listener" port_held 127.0.0.1 listen "$IN_USE 'bind'"
+check "port held by a listener on every address" port_held 0.0.0.0 listen "$IN_USE 'bind'"
+check "port bound but not listened on" port_held 127.0.0.1 bind "$IN_USE 'bind'"
+
+has_run_log() { [ "$(run_log_count)" -gt 0 ]; }
+printf 'MiniToExit=1\n' >"$CFG"
+"$APP/quillaven" >"$WORK/running.out" 2>&1 &
+RUNNING=$!
+CHILDREN+=("$RUNNING")
+wait_for has_run_log
+wait_for listening
+mkdir -p "$WORK/my jobs"
+
+# One text in several pieces, and texts the forwarding start never sends: each arrives whole and
+# unchanged, as one ticket path.
+SPLIT="$WORK/my jobs/\"q\" split.job  "
+LEAD="$WORK/my jobs/  	lead.job"
+EIGHT_BIT="$WORK/my jobs/caf"$'\xe9'".job"
+for path in "$SPLIT" "$LEAD" "$EIGHT_BIT"; do ticket "$path"; done
+pieces() { /usr/bin/python3 "$CLIENT" pieces "$@"; }
+check "three pieces sent" pieces "$WORK/my jobs/" "\"q\" split" ".job  "
+check "three pieces are one path" wait_for listed "$SPLIT"
+check "blanks and a tab before the name" pieces "$LEAD"
+check "blanks and tab kept" wait_for listed "$LEAD"
+check "8-bit name sent" pieces "$EIGHT_BIT"
+check "8-bit name kept" wait_for listed "$EIGHT_BIT"
+LONG="$WORK/$(head -c 70000 /dev/zero | tr '\0' x).job"
+check "text longer than one read sent" pieces "$LONG"
+check "long text whole" wait_for is 1 count_line "Add Job: $LONG"
+check "long path not found: its box" wait_for is 1 box_count "Cannot open file $LONG."
+
+# Two forwarding starts one after the other: two panels, in the order of the starts.
+ticket "$WORK/my jobs/first.job"
+ticket "$WORK/my jobs/second.job"
+check "first forwarded" "$APP/quillaven" "$WORK/my jobs/first.job"
+check "second forwarded" "$APP/quillaven" "$WORK/my jobs/second.job"
+check "both listed" wait_for listed "$WORK/my jobs/second.job"
+listed_order() {
+  lines | grep -xF -e "Lock file successfully: $WORK/my jobs/first.job" \
+    -e "Lock file successfully: $WORK/my jobs/second.job"
+}
+check "in order" test "$(listed_order)" = "$(printf 'Lock file successfully: %s\n' \
+  "$WORK/my jobs/first.job" "$WORK/my jobs/second.job")"
+
+# The same path twice: one panel; the second attempt's error in the exception box; the program
+# and the listener go on.
+TWICE="$WORK/my jobs/twice.job"
+ticket "$TWICE"
+check "twice: first start" "$APP/quillaven" "$TWICE"
+check "twice: first listed" wait_for listed "$TWICE"
+check "twice: second start" "$APP/quillaven" "$TWICE"
+check "twice: second attempt's error" wait_for is 1 box_count "Cannot open file $TWICE."
+check "twice: both attempts logged" is 2 count_line "Add Job: $TWICE"
+check "twice: one panel" listed "$TWICE"
+ticket "$WORK/my jobs/after twice.job"
+check "after the error: next start" "$APP/quillaven" "$WORK/my jobs/after twice.job"
+check "after the error: still listed" wait_for listed "$WORK/my jobs/after twice.job"
+
+# A connection reset after its first bytes were read: the socket error in the box, nothing added,
+# the listener goes on.
+check "reset sent" /usr/bin/python3 "$CLIENT" reset "$WORK/my jobs/cut"
+check "reset: asynchronous socket error" wait_for is 1 box_count "Asynchronous socket error 104."
+check "reset: nothing added" is 0 count_line "Add Job: $WORK/my jobs/cut"
+ticket "$WORK/my jobs/after reset.job"
+check "after the reset: next start" "$APP/quillaven" "$WORK/my jobs/after reset.job"
+check "after the reset: still listed" wait_for listed "$WORK/my jobs/after reset.job"
+
+# Another user: a connection that waits for the listener is closed unread and logged; a
+# forwarding start of that user does not send to this user's listener; nothing is added.
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+ticket "$WORK/my jobs/foreign.job"
+check "foreign connection closed by the listener" \
+  as_nobody /usr/bin/python3 "$CLIENT" hold "$WORK/my jobs/foreign.job"
+check "foreign connection logged" \
+  wait_for is 1 count_line "Hand-off refused: connection of user 65534 closed unread"
+status=0
+as_nobody "$APP/quillaven" "$WORK/my jobs/foreign.job" 2>"$WORK/err" || status=$?
+check "foreign forwarding start: status 1" test "$status" -eq 1
+check "foreign forwarding start: refused to send" \
+  grep -qxF "Windows socket error: Permission denied (13), on API 'connect'" "$WORK/err"
+ticket "$WORK/my jobs/after foreign.job"
+check "after the foreign user: next start" "$APP/quillaven" "$WORK/my jobs/after foreign.job"
+check "after the foreign user: listed" wait_for listed "$WORK/my jobs/after foreign.job"
+check "foreign: nothing added" is 0 count_line "Add Job: $WORK/my jobs/foreign.job"
+
+# A burst of forwarding starts at once: every one ends with status 0 and every job is listed
+# exactly once.
+BURST=200
+refused() { lines | grep -c '^Hand-off refused: ' || true; }
+refused_before=$(refused)
+mkdir "$WORK/burst"
+for i in $(seq "$BURST"); do ticket "$WORK/burst/t$i.job"; done
+burst_pids=()
+for i in $(seq "$BURST"); do
+  "$APP/quillaven" "$WORK/burst/t$i.job" 2>>"$WORK/burst.err" &
+  burst_pids+=($!)
+  CHILDREN+=($!)
+done
+burst_failed=0
+for pid in "${burst_pids[@]}"; do wait "$pid" || burst_failed=$((burst_failed + 1)); done
+burst_listed() {
+  [ "$(lines | sed -n "s|^Lock file successfully: \($WORK/burst/t[0-9]*\.job\)$|\1|p" | sort -u |
+    wc -l)" -eq "$BURST" ]
+}
+check "burst: every start ends with status 0" test "$burst_failed" -eq 0
+check "burst: every job listed" wait_long burst_listed
+burst_added() { lines | grep -c "^Add Job: $WORK/burst/" || true; }
+check "burst: each added once" is "$BURST" burst_added
+check "burst: none refused" is "$refused_before" refused
+if [ "$burst_failed" -ne 0 ] || ! burst_listed; then sort "$WORK/burst.err" | uniq -c >&2; fi
+
+# A stop signal still ends the run the orderly way, with the boxes above still open.
+status=0
+stop "$RUNNING" || status=$?
+check "running instance stops with status 0" test "$status" -eq 0
+check "settings saved at the end" cmp -s "$CFG" <(printf 'MiniToExit=true\r\n')
+
+finish
