@@ -21,6 +21,14 @@
 namespace quillaven {
 namespace {
 
+// A ticket value as a label shows it: a name of any length would stall the window while the
+// label lays it out, so the label shows its start; the run log keeps it whole.
+QString Shown(const std::string& value) {
+  constexpr int kShownCharacters = 500;
+  const QString text = QString::fromLocal8Bit(value);
+  return text.size() <= kShownCharacters ? text : text.left(kShownCharacters) + QChar(0x2026);
+}
+
 inline constexpr int kPanelHeight = 73;
 // The status line below the copies box, once there is something to say.
 inline constexpr int kStatusHeight = 14;
@@ -60,9 +68,9 @@ TfrmJobs::TfrmJobs(const std::string& ticketPath, const JobServices& services, Q
   setObjectName("frmJobs" + QString::number(jobCounter));
   move(x(), kPanelHeight * jobCounter);
   job_ = std::make_unique<Job>(ticketPath, services);
-  lbJobName->setText("file: " + QString::fromLocal8Bit(job_->ConvertedName()));
+  lbJobName->setText("file: " + Shown(job_->ConvertedName()));
   udCopies->setValue(static_cast<std::int16_t>(job_->Copies()));
-  lbPrinterName->setText("printer: " + QString::fromLocal8Bit(job_->PrinterName()));
+  lbPrinterName->setText("printer: " + Shown(job_->PrinterName()));
   setAccessibleName("Job " + QString::fromLocal8Bit(job_->ConvertedName()).trimmed());
   job_->LogParameters();
   job_->LockFiles();

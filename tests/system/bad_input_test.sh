@@ -33,8 +33,8 @@ for text in "$J/garbage.job" "$J/huge-line.job" "$(printf 'bad\x01\x7f\xff path'
   "$(head -c 5000 /dev/zero | tr '\0' '/')"; do
   "$APP/quillaven" "$text" 2>/dev/null || true
 done
-check "a held ticket gives the open error" wait_for grep -qxF "quillaven: Cannot open file $J/garbage.job." "$WORK/running.out"
-check "a folder gives the open error" wait_for grep -qxF "quillaven: Cannot open file $J." "$WORK/running.out"
+check "a held ticket gives the open error" wait_for grep -aqxF "quillaven: Cannot open file $J/garbage.job." "$WORK/running.out"
+check "a folder gives the open error" wait_for grep -aqxF "quillaven: Cannot open file $J." "$WORK/running.out"
 check "still running" kill -0 "$RUNNING"
 kill -TERM "$RUNNING"
 status=0

@@ -87,6 +87,16 @@ TEST_F(JobListTest, ThePanelShowsTheTicketLogsItsParametersAndLocksBothFiles) {
   EXPECT_TRUE(panel.TheJob().TicketFileHeld());
 }
 
+TEST_F(JobListTest, AVeryLongNameIsShownShortenedAndLoggedWhole) {
+  const std::string name(100000, 'n');
+  Ticket("a", "name=" + name);
+  auto window = platform_.OpenWindow(folder_);
+  const QString shown = window->JobPanels()[0]->lbJobName->text();
+  EXPECT_LT(shown.size(), 600);
+  EXPECT_TRUE(shown.startsWith("file: nnn"));
+  EXPECT_EQ(LinesStartingWith("\tname: ").back(), "\tname: " + name + "   ");
+}
+
 TEST_F(JobListTest, TheScanListsVisiblePlainTicketsInCaseInsensitiveOrder) {
   Ticket("b", "");
   Ticket("A.JOB.data", "");
