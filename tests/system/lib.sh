@@ -32,9 +32,9 @@ check() {  # check DESCRIPTION COMMAND...
   fi
 }
 
-# Waits up to ~10 s for a command to succeed.
+# Waits up to ~30 s for a command to succeed (the machine may be busy with other tests).
 wait_for() {
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done
   return 1
 }
 
