@@ -1,7 +1,8 @@
 """A raw client of the hand-off port 127.0.0.1:37051, for what a forwarding start never does.
 Usage: handoff_client.py MODE PIECE...
-  pieces  sends each piece with a pause between them, then closes: one text in several pieces.
-  hold    sends the pieces, ends its writing and waits until the listener closes the connection.
+  pieces  sends each piece with a pause between them, then ends its writing and waits until the
+          listener closes the connection, as a forwarding start does: one text in several pieces.
+  close   sends the pieces and closes at once, without waiting for the listener.
   reset   sends the pieces, waits until the listener has read them, then resets the connection.
 Pieces are taken as the bytes given on the command line. Gives up after 10 s."""
 import errno
@@ -31,18 +32,24 @@ def read_by_listener(client):
     return False
 
 
+def send(client, pieces):
+    for number, piece in enumerate(pieces):
+        if number:
+            time.sleep(0.2)
+        client.sendall(piece)
+
+
 def hold(client, pieces):
     """Sends, ends the writing and waits for the listener's close, which may come at any point."""
     try:
-        for piece in pieces:
-            client.sendall(piece)
+        send(client, pieces)
         client.shutdown(socket.SHUT_WR)
         client.settimeout(max(DEADLINE - time.monotonic(), 0.1))
         while client.recv(65536):
             pass
     except socket.timeout:
         sys.exit("the listener never closed the connection")
-    except (ConnectionResetError, BrokenPipeError, OSError) as error:
+    except OSError as error:
         if error.errno not in (errno.ECONNRESET, errno.EPIPE, errno.ENOTCONN):
             raise
 
@@ -50,16 +57,13 @@ def hold(client, pieces):
 def main():
     mode, pieces = sys.argv[1], [os.fsencode(piece) for piece in sys.argv[2:]]
     client = socket.create_connection(("127.0.0.1", PORT))
-    if mode == "hold":
-        hold(client, pieces)
-        return
-    for number, piece in enumerate(pieces):
-        if number:
-            time.sleep(0.2)
-        client.sendall(piece)
     if mode == "pieces":
+        hold(client, pieces)
+    elif mode == "close":
+        send(client, pieces)
         client.close()
     elif mode == "reset":
+        send(client, pieces)
         if not read_by_listener(client):
             sys.exit("the listener never read the text")
         client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))

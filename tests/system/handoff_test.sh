@@ -140,7 +140,7 @@ check "after the reset: still listed" wait_for listed "$WORK/my jobs/after reset
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 ticket "$WORK/my jobs/foreign.job"
 check "foreign connection closed by the listener" \
-  as_nobody /usr/bin/python3 "$CLIENT" hold "$WORK/my jobs/foreign.job"
+  as_nobody /usr/bin/python3 "$CLIENT" pieces "$WORK/my jobs/foreign.job"
 check "foreign connection logged" \
   wait_for is 1 count_line "Hand-off refused: connection of user 65534 closed unread"
 status=0
