@@ -81,7 +81,9 @@ void TfrmJobs::BuildForm() {
   labels->addWidget(pbPrinting);
 
   auto* copiesLabel = Named(new QLabel("copies", Panel3), "lbCopies");
-  copiesLabel->setGeometry(0, 32, 33, 21);
+  // The label ends 3 pixels left of the edit; it is as wide as the desktop's font needs.
+  const int labelWidth = copiesLabel->sizeHint().width();
+  copiesLabel->setGeometry(33 - labelWidth, 32, labelWidth, 21);
   auto* copies = new CopiesBox(Panel3);
   udCopies = Named(static_cast<QSpinBox*>(copies), "udCopies");
   udCopies->setGeometry(36, 32, 82, 21);

@@ -10,7 +10,9 @@ chmod 700 "$WORK/runtime"
 cp "$BUILD"/quillaven "$BUILD"/lib*.so "$APP"/
 export XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK/home QT_QPA_PLATFORM=offscreen
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
-unset PRINTER LPDEST CUPS_SERVER DISPLAY WAYLAND_DISPLAY 2>/dev/null || true
+unset PRINTER LPDEST DISPLAY WAYLAND_DISPLAY 2>/dev/null || true
+# No scheduler unless a test starts its own: the machine's cupsd is never asked.
+export CUPS_SERVER=$WORK/no-scheduler.sock
 PASSED=0
 FAILED=0
 CHILDREN=()
