@@ -2,6 +2,7 @@
 #include "platform/posix/hand_off_client_posix.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,11 +14,23 @@
 
 namespace quillaven {
 
-PosixHandOffClient::~PosixHandOffClient() { Close(); }
+namespace {
+
+// How long a forwarding start waits for the running instance to take its text.
+inline constexpr int kListenerCloseMilliseconds = 30000;
+
+}  // namespace
+
+PosixHandOffClient::~PosixHandOffClient() { Drop(); }
 
 void PosixHandOffClient::Fail(int code, const char* call) {
-  Close();
+  Drop();
   throw SocketError(std::strerror(code), code, call);
+}
+
+void PosixHandOffClient::Drop() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 void PosixHandOffClient::Connect(const std::string& address, std::uint16_t port) {
@@ -55,8 +68,23 @@ void PosixHandOffClient::Send(std::string_view bytes) {
   }
 }
 
+// Ends the writing, then holds this end until the listener has closed its own: while the socket is
+// open the listener can still tell whose it is, and a listener that closes without reading resets
+// the connection, which is reported as a failed send.
 void PosixHandOffClient::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  if (shutdown(fd_, SHUT_WR) == 0) {
+    pollfd waiting{fd_, POLLIN, 0};
+    char byte;
+    ssize_t got = 1;
+    int ready;
+    while ((ready = poll(&waiting, 1, kListenerCloseMilliseconds)) > 0 &&
+           (got = recv(fd_, &byte, 1, 0)) > 0) {
+    }
+    if (ready == 0) Fail(ETIMEDOUT, "send");
+    if (ready < 0 || got < 0) Fail(errno, "send");
+  }
+  close(fd_);
   fd_ = -1;
 }
 

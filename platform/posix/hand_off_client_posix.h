@@ -14,6 +14,7 @@ class PosixHandOffClient : public HandOffClient {
 
  private:
   [[noreturn]] void Fail(int code, const char* call);
+  void Drop();  // closes at once, without waiting for the listener
   void CheckListenerIsOurs();
 
   int fd_ = -1;

@@ -78,7 +78,9 @@ bool WaitsInListenerQueue(const SocketFacts& facts) {
 std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote) {
   const auto facts = LookUp(local, remote);
   if (!facts) return std::nullopt;
-  if (!WaitsInListenerQueue(*facts)) return facts->user;
+  if (facts->inode != 0) return facts->user;
+  // Closed by its owner: what the kernel says of it then (0, or nothing) does not name a user.
+  if (!WaitsInListenerQueue(*facts)) return std::nullopt;
   sockaddr_in anyone{};
   anyone.sin_family = AF_INET;
   const auto listener = LookUp(local, anyone);

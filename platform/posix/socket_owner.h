@@ -10,7 +10,8 @@ namespace quillaven {
 
 // The user that owns the IPv4 TCP socket whose own end is local and whose other end is remote, as
 // the kernel names it. A connection still waiting in a listener's queue belongs to the owner of
-// that listener. None when the kernel knows no such socket or cannot be asked.
+// that listener. None when the kernel knows no such socket, when its owner has closed it (the
+// kernel no longer names a user for it), or when the kernel cannot be asked.
 std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote);
 
 }  // namespace quillaven

@@ -11,6 +11,7 @@ chmod 755 "$WORK"  # the other user's programs must reach the copied program and
 lines() { run_log | tr -d '\r'; }
 # count_line LINE: how often LINE stands alone in the run log.
 count_line() { lines | LC_ALL=C grep -cxF -- "$1" || true; }
+count_starting() { lines | LC_ALL=C grep -cF -- "$1" || true; }
 box_count() { LC_ALL=C grep -cxF -- "quillaven: $1" "$WORK/running.out" || true; }
 # is N COMMAND...: COMMAND prints the number N.
 is() { [ "$("${@:2}")" -eq "$1" ]; }
@@ -143,6 +144,10 @@ check "foreign connection closed by the listener" \
   as_nobody /usr/bin/python3 "$CLIENT" pieces "$WORK/my jobs/foreign.job"
 check "foreign connection logged" \
   wait_for is 1 count_line "Hand-off refused: connection of user 65534 closed unread"
+ticket "$WORK/my jobs/foreign fast.job"
+check "foreign text sent and closed at once" \
+  as_nobody /usr/bin/python3 "$CLIENT" close "$WORK/my jobs/foreign fast.job"
+check "foreign closed connection logged" wait_for is 2 count_starting "Hand-off refused: connection of "
 status=0
 as_nobody "$APP/quillaven" "$WORK/my jobs/foreign.job" 2>"$WORK/err" || status=$?
 check "foreign forwarding start: status 1" test "$status" -eq 1
@@ -152,6 +157,7 @@ ticket "$WORK/my jobs/after foreign.job"
 check "after the foreign user: next start" "$APP/quillaven" "$WORK/my jobs/after foreign.job"
 check "after the foreign user: listed" wait_for listed "$WORK/my jobs/after foreign.job"
 check "foreign: nothing added" is 0 count_line "Add Job: $WORK/my jobs/foreign.job"
+check "foreign: nothing added at once" is 0 count_line "Add Job: $WORK/my jobs/foreign fast.job"
 
 # A burst of forwarding starts at once: every one ends with status 0 and every job is listed
 # exactly once.
