@@ -27,12 +27,12 @@ wait_long() {
 }
 
 # stop PID: ends the instance with a stop signal, by force after ~10 s; its exit status.
-stop() {
+stop() {  # stop PID: a stop signal, then at most 10 s before it is killed outright
   kill -TERM "$1"
-  (sleep 10 && kill -9 "$1") 2>/dev/null &
-  local watchdog=$! status=0
+  local status=0
+  for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+  kill -9 "$1" 2>/dev/null || true
   wait "$1" || status=$?
-  kill "$watchdog" 2>/dev/null || true
   return "$status"
 }
 

@@ -17,7 +17,11 @@ PASSED=0
 FAILED=0
 CHILDREN=()
 
+MAIN_SHELL=$BASHPID
 cleanup() {
+  # A background subshell that ends with an error would run this trap too: only the test's own
+  # shell cleans up.
+  [ "$BASHPID" = "$MAIN_SHELL" ] || return 0
   for pid in "${CHILDREN[@]:-}"; do [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
