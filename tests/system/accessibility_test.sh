@@ -6,11 +6,7 @@ source "$(dirname "$0")/xsession.sh"
 A11Y="/usr/bin/python3 $(cd "$(dirname "$0")" && pwd)/a11y.py"
 
 xsession_start
-eval "$(dbus-launch --sh-syntax)"
-CHILDREN+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-CHILDREN+=($!)
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+a11y_start
 
 mkdir -p "$APP/jobs"
 printf 'label data' >"$APP/jobs/a.prn"

@@ -12,11 +12,7 @@ cupsd_start
 cupsd_add_queue cap
 cupsdisable cap
 xsession_start
-eval "$(dbus-launch --sh-syntax)"
-CHILDREN+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-CHILDREN+=($!)
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+a11y_start
 
 DATA=$APP/jobs/a.prn
 mkdir -p "$APP/jobs"

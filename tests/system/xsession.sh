@@ -50,3 +50,13 @@ main_window() {
   return 1
 }
 window_visible() { xdotool search --onlyvisible --name '^Quillaven$' >/dev/null 2>&1; }
+
+# A private session bus and accessibility bus, and the program set to speak on it, so tests can
+# read and press its controls as a screen reader does (tests/system/a11y.py).
+a11y_start() {
+  eval "$(dbus-launch --sh-syntax)"
+  CHILDREN+=("$DBUS_SESSION_BUS_PID")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  CHILDREN+=($!)
+  export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+}
