@@ -12,21 +12,12 @@
 #include <QVBoxLayout>
 
 #include "app/frmmain.h"
+#include "app/named.h"
 #include "app/program_icon.h"
 #include "app/tray_icon.h"
 #include "intake/ipc_server.h"
 
 namespace quillaven {
-namespace {
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name, const QString& accessibleName = {}) {
-  widget->setObjectName(name);
-  if (!accessibleName.isEmpty()) widget->setAccessibleName(accessibleName);
-  return widget;
-}
-
-}  // namespace
 
 void TfrmQuillaven::BuildForm() {
   setObjectName("frmQuillaven");

@@ -8,16 +8,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/named.h"
 #include "jobs/frmjobframe.h"
 
 namespace quillaven {
 namespace {
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 QPushButton* Button(const char* caption, const char* name, QWidget* parent, int left) {
   auto* button = Named(new QPushButton(caption, parent), name);
