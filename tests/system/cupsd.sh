@@ -9,6 +9,7 @@
 #                            scheduler's policy refuses to everyone (Get-Printer-Attributes gives
 #                            Forbidden)
 #   cupsd_stop               stops it and waits for it (also done by cupsd_cleanup)
+#   cupsd_launch             starts it again on the same folder after cupsd_stop
 #   cupsd_cleanup            stops it and removes the folder
 # Needs root (cupsd runs capture backends of mode 0700 as root).
 
@@ -93,7 +94,14 @@ LogLevel warn
   </Limit>
 </Policy>
 CONF
-  /usr/sbin/cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >"$d/log/stdout" 2>&1 &
+  cupsd_launch
+}
+
+# Starts cupsd on the folder of cupsd_start (again, after cupsd_stop: queues and jobs it kept
+# come back) and waits until it answers.
+cupsd_launch() {
+  local d=$CUPSD_DIR
+  /usr/sbin/cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >>"$d/log/stdout" 2>&1 &
   CUPSD_PID=$!
   export CUPS_SERVER=$d/run/cups.sock
   unset PRINTER LPDEST
