@@ -45,6 +45,7 @@ wait_for() {
 }
 
 run_log() { cat "$APP"/log/*.log 2>/dev/null; }
+has_run_log() { [ -n "$(find "$APP/log" -name '*.log' 2>/dev/null)" ]; }
 run_log_count() { find "$APP/log" -name '*.log' 2>/dev/null | wc -l; }
 log_has_line() { run_log | tr -d '\r' | grep -xF -- "$1" >/dev/null; }  # reads it all: no broken pipe
 
@@ -53,7 +54,7 @@ start_running() {
   "$APP/quillaven" "$@" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")
-  wait_for test -n "$(find "$APP/log" -name '*.log' 2>/dev/null)"
+  wait_for has_run_log
   wait_for listening
 }
 
