@@ -1,5 +1,6 @@
 // spawn_median RUNS COMMAND [ARGS...]: starts COMMAND RUNS times, one after the other, and prints
-// the median and the minimum wall time of one run in microseconds.
+// the median and the minimum wall time of one run in microseconds, and how many runs failed. In
+// the arguments, "{}" stands for the run's number (0, 1, ...), so each run can be given its own.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -20,9 +22,17 @@ int main(int argc, char** argv) {
   std::vector<double> micros;
   int failures = 0;
   for (int i = 0; i < runs; ++i) {
+    std::vector<std::string> arguments(argv + 2, argv + argc);
+    for (auto& argument : arguments)
+      for (std::size_t at; (at = argument.find("{}")) != std::string::npos;)
+        argument.replace(at, 2, std::to_string(i));
+    std::vector<char*> childArgv;
+    for (auto& argument : arguments) childArgv.push_back(argument.data());
+    childArgv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t child;
-    if (posix_spawn(&child, argv[2], nullptr, nullptr, argv + 2, environ) != 0) return 1;
+    if (posix_spawn(&child, childArgv[0], nullptr, nullptr, childArgv.data(), environ) != 0)
+      return 1;
     int status;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
