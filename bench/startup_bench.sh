@@ -16,6 +16,11 @@ export QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/none
 export XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK/home CUPS_SERVER=$WORK/no-scheduler
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 
+# Each waiting job holds two open files: allow as many as a desktop session does by default
+# (systemd's hard limit of 524,288) where this shell has fewer.
+hard=$(ulimit -Hn)
+if [ "$hard" != unlimited ] && [ "$hard" -lt 524288 ]; then ulimit -Hn 524288 2>/dev/null || true; fi
+echo "open-file limit: $(ulimit -Hn)"
 printf '%-8s %12s %14s\n' tickets "start-up" "resident memory"
 for count in $COUNTS; do
   app=$WORK/app-$count
@@ -29,9 +34,16 @@ for count in $COUNTS; do
   last_line="Lock file successfully: $(printf '%s.prn.job' "$(seq -w 1 "$count" | tail -1)")"
   [ "$count" -eq 0 ] && last_line="EnumPrinters failed: 1282"
   start=$(date +%s%N)
-  "$app/quillaven" >/dev/null 2>&1 &
+  "$app/quillaven" >/dev/null 2>"$WORK/stderr" &
   pid=$!
   until log=$(ls "$app"/log/*.log 2>/dev/null) && tail -c 300 "$log" | tr -d '\r' | grep -qxF "$last_line"; do
+    if grep -q '^quillaven: ' "$WORK/stderr"; then  # start-up failed: its box is open
+      printf '%-8s start-up failed: %s\n' "$count" "$(grep -m1 '^quillaven: ' "$WORK/stderr")"
+      kill -TERM "$pid"
+      wait "$pid" || true
+      rm -rf "$app"
+      continue 2
+    fi
     sleep 0.005
   done
   elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
