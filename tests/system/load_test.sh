@@ -21,6 +21,10 @@ stopped_with_0() {
   [ "$status" -eq 0 ]
 }
 mkdir -p "$APP/jobs" "$WORK/incoming"
+# Each waiting job holds its two files open: allow what a desktop session allows by default where
+# this machine allows fewer and lets root raise it.
+hard=$(ulimit -Hn)
+if [ "$hard" != unlimited ] && [ "$hard" -lt 524288 ]; then ulimit -Hn 524288 2>/dev/null || true; fi
 
 # 2,000 tickets waiting: every one listed once, and every file held so that no other process can
 # take it.
