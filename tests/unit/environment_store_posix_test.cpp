@@ -3,7 +3,6 @@
 #include "platform/posix/environment_store_posix.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "fake_environment.h"
 #include "platform/exception.h"
 #include "platform/posix/environment_file.h"
+#include "scoped_variable.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -21,6 +21,7 @@ namespace {
 
 using testing::FakeEnvironmentNotifier;
 using testing::ReadBytes;
+using testing::ScopedVariable;
 using testing::TestFolder;
 using testing::WriteBytes;
 
@@ -33,28 +34,6 @@ const std::string kShellLines =
     "export QUILLAVEN='/srv/spool/quillaven'\nexport QUILLAVENJOBS='/srv/spool/jobs/'\n"
     "export KVL_DATA_PATH='/srv/spool/xml/'\nexport AMBREL='/srv/spool/ambrel'\n"
     "export AMBREL_TEMP='/srv/spool/temp/'\n";
-
-// Sets an environment variable for the life of the object, restoring what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 mode_t Mode(const std::string& path) {
   struct stat info {};

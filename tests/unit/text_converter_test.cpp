@@ -1,16 +1,17 @@
 // Job names: UTF-8 well-formedness, conversion into the locale's set, the three-blank rule.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <optional>
 #include <string>
 
 #include "jobs/job_ticket.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/utf8.h"
+#include "scoped_variable.h"
 
 namespace quillaven {
 namespace {
+
+using testing::ScopedVariable;
 
 TEST(Utf8Test, AcceptsWellFormedSequencesOnly) {
   const struct {
@@ -90,32 +91,13 @@ TEST(TextConverterTest, ConvertsBackToUtf8) {
   EXPECT_EQ(IconvTextConverter("no-such-charset").Utf8ToAnsi("a"), "");
 }
 
-// Sets one environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(TextConverterTest, TheLocaleChoosesTheSet) {
   {
-    ScopedEnv all("LC_ALL", "C.UTF-8");
+    ScopedVariable all("LC_ALL", "C.UTF-8");
     EXPECT_EQ(LocaleCharset(), "UTF-8");
   }
   // The C locale is the 8-bit set always at hand: ASCII, so an accented letter has no place.
-  ScopedEnv all("LC_ALL", "C");
+  ScopedVariable all("LC_ALL", "C");
   const IconvTextConverter converter;
   EXPECT_EQ(converter.Charset(), "ANSI_X3.4-1968");
   EXPECT_EQ(ConvertedJobName("R\xC3\xA9sum\xC3\xA9", converter), "R?sum?   ");
