@@ -7,34 +7,14 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-$HERE/../build}" && pwd)
 RUNS=${2:-300}
-if [ "${QUILLAVEN_BENCH_ISOLATED:-}" != 1 ]; then
-  exec unshare --net --fork -- env QUILLAVEN_BENCH_ISOLATED=1 bash -c \
-    'ip link set lo up && exec bash "$0" "$1" "$2"' "$0" "$BUILD" "$RUNS"
-fi
-WORK=$(mktemp -d /tmp/quillaven-bench.XXXXXX)
-RUNNING=
-trap '[ -n "$RUNNING" ] && kill "$RUNNING" 2>/dev/null; wait; rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/app" "$WORK/runtime" "$WORK/tickets"
-chmod 700 "$WORK/runtime"
-cp "$BUILD"/quillaven "$BUILD"/lib*.so "$WORK/app/"
-export XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK QT_QPA_PLATFORM=offscreen
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/none
-unset PRINTER LPDEST CUPS_SERVER DISPLAY WAYLAND_DISPLAY
-
-# A ticket per run and warm-up run, so every hand-off adds a panel and none fails.
-tickets=()
-for i in $(seq $((RUNS + 10))); do
-  printf 'data' >"$WORK/tickets/t$i.prn"
-  printf 'file=%s\nname=Bench %d\nprinter=none\n' "$WORK/tickets/t$i.prn" "$i" \
-    >"$WORK/tickets/t$i.prn.job"
-  tickets+=("$WORK/tickets/t$i.prn.job")
-done
-
-"$WORK/app/quillaven" >"$WORK/running.out" 2>&1 &
-RUNNING=$!
-listening() { ss -ltnH 'sport = :37051' | grep -q .; }
-for _ in $(seq 200); do listening && break; sleep 0.05; done
-listening || { echo "the running instance never listened" >&2; exit 1; }
+source "$HERE/lib.sh"
+bench_isolate "$0" "$BUILD" "$RUNS"
+bench_work
+bench_program "$WORK/app"
+# A ticket per run and warm-up run.
+bench_tickets $((RUNS + 10))
+tickets=("$WORK"/tickets/t*.prn.job)
+bench_start_running
 LOG=$(ls "$WORK"/app/log/*.log)
 
 read -r line_median line_p90 line_min exit_median exit_p90 exit_min failed < <(

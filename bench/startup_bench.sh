@@ -6,15 +6,9 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-$HERE/../build}" && pwd)
 COUNTS=${2:-"0 100 1000 10000"}
-if [ "${QUILLAVEN_BENCH_ISOLATED:-}" != 1 ]; then
-  exec unshare --net --pid --mount-proc --fork -- env QUILLAVEN_BENCH_ISOLATED=1 bash -c \
-    'ip link set lo up && bash "$0" "$1" "$2"' "$0" "$BUILD" "$COUNTS"
-fi
-WORK=$(mktemp -d /tmp/quillaven-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
-export QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/none
-export XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK/home CUPS_SERVER=$WORK/no-scheduler
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$HERE/lib.sh"
+bench_isolate "$0" "$BUILD" "$COUNTS"
+bench_work
 
 # Each waiting job holds two open files: allow as many as a desktop session does by default
 # (systemd's hard limit of 524,288) where this shell has fewer.
@@ -24,8 +18,8 @@ echo "open-file limit: $(ulimit -Hn)"
 printf '%-8s %12s %14s\n' tickets "start-up" "resident memory"
 for count in $COUNTS; do
   app=$WORK/app-$count
+  bench_program "$app"
   mkdir -p "$app/jobs"
-  cp "$BUILD"/quillaven "$BUILD"/lib*.so "$app/"
   for i in $(seq -w 1 "$count"); do
     printf 'label %s' "$i" >"$app/jobs/$i.prn"
     printf 'file=%s\nname=Label %s\nprinter=bench\ncopies=1\n' "$app/jobs/$i.prn" "$i" >"$app/jobs/$i.prn.job"
