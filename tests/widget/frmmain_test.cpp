@@ -22,12 +22,8 @@
 namespace quillaven {
 namespace {
 
-class MainWindowTest : public testing::NamedLogTest {
+class MainWindowTest : public testing::WindowLogTest {
  protected:
-  void SetUp() override {
-    Register(log_);
-    SettingsList().Clear();
-  }
   std::unique_ptr<TfrmQuillaven> Open(const std::string& settings = "") {
     SettingsList().SetText(settings);
     return platform_.OpenWindow(folder_);
@@ -38,11 +34,6 @@ class MainWindowTest : public testing::NamedLogTest {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-
-  testing::TestFolder folder_;
-  testing::WindowPlatform platform_;
-  StringList logged_;
-  TStringsLog log_{{kLogChannel}, logged_};
 };
 
 TEST_F(MainWindowTest, FormHasEveryComponentWithItsCaption) {

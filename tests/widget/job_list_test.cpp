@@ -24,11 +24,10 @@ namespace {
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-class JobListTest : public testing::NamedLogTest {
+class JobListTest : public testing::WindowLogTest {
  protected:
   void SetUp() override {
-    Register(log_);
-    SettingsList().Clear();
+    WindowLogTest::SetUp();
     std::filesystem::create_directories(folder_ / "jobs");
   }
   // A data file in the jobs folder and its ticket; returns the ticket's bare name.
@@ -53,11 +52,6 @@ class JobListTest : public testing::NamedLogTest {
     for (auto* panel : window.JobPanels()) names.push_back(panel->GetTicketFileName());
     return names;
   }
-
-  testing::TestFolder folder_;
-  testing::WindowPlatform platform_;
-  StringList logged_;
-  TStringsLog log_{{kLogChannel}, logged_};
 };
 
 TEST_F(JobListTest, ThePanelShowsTheTicketLogsItsParametersAndLocksBothFiles) {

@@ -87,21 +87,20 @@ std::string Output(const std::string& command) {
   return output;
 }
 
-class CupsPrintPanelTest : public testing::NamedLogTest {
+class CupsPrintPanelTest : public testing::WindowLogTest {
  protected:
   void SetUp() override {
     const char* scheduler = std::getenv("QUILLAVEN_TEST_CUPSD");
     if (scheduler == nullptr) GTEST_SKIP() << "needs the private scheduler of print_panel_test.sh";
     captures_ = std::string(scheduler) + "/out/cap/";
-    Register(log_);
-    SettingsList().Clear();
+    WindowLogTest::SetUp();
     std::filesystem::create_directories(folder_ / "jobs");
   }
   void TearDown() override {
     pausing_.gate.Release();
     window_.reset();
     if (!captures_.empty()) Shell("cupsenable cap; cupsaccept cap");
-    testing::NamedLogTest::TearDown();
+    testing::WindowLogTest::TearDown();
   }
   // A job of size bytes for printer in the jobs folder, then the window that lists it.
   TfrmJobs& Open(const std::string& printer, std::size_t size, int copies = 1,
@@ -136,11 +135,7 @@ class CupsPrintPanelTest : public testing::NamedLogTest {
     return WaitUntil([&] { return panel.lbPrinterState->text() == text; }, kSchedulerLimit);
   }
 
-  testing::TestFolder folder_;
-  testing::WindowPlatform platform_;
   PausingPrintService pausing_{platform_.printService};
-  StringList logged_;
-  TStringsLog log_{{kLogChannel}, logged_};
   std::string captures_;
   std::string data_;
   std::unique_ptr<TfrmQuillaven> window_;

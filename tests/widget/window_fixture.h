@@ -1,5 +1,5 @@
-// The real platform services a window needs in tests, and opening the main window for a program
-// folder.
+// The real platform services a window needs in tests, opening the main window for a program
+// folder, and a fixture that gathers what the window logs.
 #pragma once
 
 #include <cstdlib>
@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "app/frmmain.h"
+#include "app/settings.h"
+#include "log_registry.h"
+#include "logs/strings_log.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
@@ -49,6 +52,21 @@ struct WindowPlatform {
     std::filesystem::create_directories(folder / "jobs");
     return std::make_unique<TfrmQuillaven>(folder / "quillaven", Services());
   }
+};
+
+// A program folder, the real platform services and, in logged_, every line of the log channel;
+// each test starts with empty settings.
+class WindowLogTest : public NamedLogTest {
+ protected:
+  void SetUp() override {
+    Register(log_);
+    SettingsList().Clear();
+  }
+
+  TestFolder folder_;
+  WindowPlatform platform_;
+  StringList logged_;
+  TStringsLog log_{{kLogChannel}, logged_};
 };
 
 }  // namespace quillaven::testing
