@@ -80,14 +80,15 @@ wait_for bash -c "! flock -n '$XDG_RUNTIME_DIR/QUILLAVEN.lock' true"
 status=0
 "$APP/quillaven" x.job 2>"$WORK/err" || status=$?
 check "refused: status 1" test "$status" -eq 1
-check "refused: socket error text" grep -qxF "Windows socket error: Connection refused (111), on API 'connect'" "$WORK/err"
+REFUSED="Windows socket error: Connection refused (111), on API 'connect'"
+check "refused: socket error text" grep -qxF "$REFUSED" "$WORK/err"
 # Started from a folder that holds a library named like one the program needs: the program's own
 # folder and the system's are searched, never the current one.
 mkdir -p "$WORK/planted"
 gcc -shared -x c /dev/null -Wl,-soname,libgcc_s.so.1 -o "$WORK/planted/libgcc_s.so.1"
 status=0
 (cd "$WORK/planted" && "$APP/quillaven" x.job) 2>"$WORK/err" || status=$?
-check "planted library: not loaded" grep -qxF "Windows socket error: Connection refused (111), on API 'connect'" "$WORK/err"
+check "planted library: not loaded" grep -qxF "$REFUSED" "$WORK/err"
 mkdir -p "$WORK/foreign"
 chmod 777 "$WORK/foreign"
 chmod 755 "$WORK"
