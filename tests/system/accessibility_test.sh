@@ -3,7 +3,6 @@
 # pressed through the accessibility bus.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
-A11Y="/usr/bin/python3 $(cd "$(dirname "$0")" && pwd)/a11y.py"
 
 xsession_start
 a11y_start

@@ -4,7 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 J=$APP/jobs
 mkdir -p "$J"
-listening() { ss -ltnH 'sport = :37051' | grep -q .; }
 
 head -c 200000 /dev/urandom >"$J/garbage.job"
 { printf 'file=%s/data\nname=' "$J"; head -c 10000000 /dev/zero | tr '\0' n; printf '\nprinter=p\n'; } >"$J/huge-line.job"
@@ -36,8 +35,5 @@ done
 check "a held ticket gives the open error" wait_for grep -aqxF "quillaven: Cannot open file $J/garbage.job." "$WORK/running.out"
 check "a folder gives the open error" wait_for grep -aqxF "quillaven: Cannot open file $J." "$WORK/running.out"
 check "still running" kill -0 "$RUNNING"
-kill -TERM "$RUNNING"
-status=0
-wait "$RUNNING" || status=$?
-check "ends with status 0" test "$status" -eq 0
+check "ends with status 0" stopped_with_0
 finish

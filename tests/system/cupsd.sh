@@ -3,6 +3,7 @@
 #   cupsd_start              starts cupsd, exports CUPS_SERVER, unsets PRINTER and LPDEST
 #   cupsd_add_queue NAME     adds a raw queue NAME whose jobs are captured, each job's bytes in
 #                            $CUPSD_DIR/out/NAME/<job-id>.data and its title in <job-id>.title
+#   cupsd_captured NAME      lists the captured data files of queue NAME
 #   cupsd_add_failing_queue NAME   a queue whose backend fails every job; the job ends aborted
 #                            and the queue stays enabled
 #   cupsd_add_refused_queue NAME   a capturing queue that is listed, but whose attributes the
@@ -119,6 +120,9 @@ cupsd_add_queue() {
   mkdir -p "$CUPSD_DIR/out/$1"
   lpadmin -p "$1" -E -v "capture:$CUPSD_DIR/out/$1" -m raw 2>/dev/null
 }
+
+# cupsd_captured NAME: the data files queue NAME has captured, one a line.
+cupsd_captured() { find "$CUPSD_DIR/out/$1" -name '*.data'; }
 
 cupsd_add_failing_queue() {
   lpadmin -p "$1" -E -v "failing:/dev/null" -m raw -o printer-error-policy=abort-job 2>/dev/null

@@ -12,13 +12,6 @@ start() {  # start [--as-nobody]: a running instance; waits until it listens
   RUNNING=$!
   CHILDREN+=("$RUNNING")
 }
-listening() { ss -ltnH 'sport = :37051' | grep -q .; }
-stopped_with_0() {
-  kill -TERM "$RUNNING"
-  local status=0
-  wait "$RUNNING" || status=$?
-  [ "$status" -eq 0 ]
-}
 # Waits for the start-up box (its text goes to standard error too), then closes it with a stop
 # signal; the run must end with status 0.
 box_then_end() {

@@ -21,7 +21,7 @@ ticket() {  # ticket PATH: a data file PATH.data and the ticket PATH
 }
 listed() { [ "$(count_line "Lock file successfully: $1")" -eq 1 ]; }
 # Waits up to ~60 s for a command to succeed: for the burst, which takes longer than one text.
-wait_long() {
+wait_minute() {
   for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
   return 1
 }
@@ -73,7 +73,6 @@ check "port held by a loopback listener" port_held 127.0.0.1 listen "$IN_USE 'bi
 check "port held by a listener on every address" port_held 0.0.0.0 listen "$IN_USE 'bind'"
 check "port bound but not listened on" port_held 127.0.0.1 bind "$IN_USE 'bind'"
 
-has_run_log() { [ "$(run_log_count)" -gt 0 ]; }
 printf 'MiniToExit=1\n' >"$CFG"
 "$APP/quillaven" >"$WORK/running.out" 2>&1 &
 RUNNING=$!
@@ -179,7 +178,7 @@ burst_listed() {
     wc -l)" -eq "$BURST" ]
 }
 check "burst: every start ends with status 0" test "$burst_failed" -eq 0
-check "burst: every job listed" wait_long burst_listed
+check "burst: every job listed" wait_minute burst_listed
 burst_added() { lines | grep -c "^Add Job: $WORK/burst/" || true; }
 check "burst: each added once" is "$BURST" burst_added
 check "burst: none refused" is "$refused_before" refused

@@ -18,9 +18,6 @@ RUNNING=$!
 CHILDREN+=("$RUNNING")
 check "runs from its new place" wait_for bash -c "ls '$WORK/moved/log/'*.log >/dev/null 2>&1 && test -d '$WORK/moved/temp'"
 check "listens" wait_for bash -c "ss -ltnH 'sport = :37051' | grep -q ."
-kill -TERM "$RUNNING"
-status=0
-wait "$RUNNING" || status=$?
-check "ends with status 0" test "$status" -eq 0
+check "ends with status 0" stopped_with_0
 check "settings saved beside it" test -f "$WORK/moved/quillaven.cfg"
 finish

@@ -44,6 +44,12 @@ wait_for() {
   return 1
 }
 
+# Waits up to ~5 minutes: for work as long as a large print.
+wait_long() {
+  for _ in $(seq 3000); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
 run_log() { cat "$APP"/log/*.log 2>/dev/null; }
 has_run_log() { [ -n "$(find "$APP/log" -name '*.log' 2>/dev/null)" ]; }
 run_log_count() { find "$APP/log" -name '*.log' 2>/dev/null | wc -l; }
@@ -59,6 +65,15 @@ start_running() {
 }
 
 listening() { ss -ltnH 'sport = :37051' | grep -q .; }
+
+# stopped_with_0 [SIGNAL]: stops the running instance RUNNING (SIGTERM by default); true when it
+# ended with status 0.
+stopped_with_0() {
+  kill -"${1:-TERM}" "$RUNNING"
+  local status=0
+  wait "$RUNNING" || status=$?
+  [ "$status" -eq 0 ]
+}
 
 finish() {
   echo "$PASSED passed, $FAILED failed"

@@ -6,20 +6,9 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
-A11Y="/usr/bin/python3 $(cd "$(dirname "$0")" && pwd)/a11y.py"
-wait_long() {  # up to ~5 minutes
-  for _ in $(seq 3000); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 log_count() { run_log | tr -d '\r' | grep -c -- "$1" || true; }
 # Each distinct line matching PATTERN, counted: prints the lines that occur more than once.
 log_repeats() { run_log | tr -d '\r' | grep -- "$1" | sort | uniq -d; }
-stopped_with_0() {
-  kill -TERM "$RUNNING"
-  local status=0
-  wait "$RUNNING" || status=$?
-  [ "$status" -eq 0 ]
-}
 mkdir -p "$APP/jobs" "$WORK/incoming"
 # Each waiting job holds its two files open: allow what a desktop session allows by default where
 # this machine allows fewer and lets root raise it.
@@ -100,8 +89,7 @@ check "bursts: nothing refused or failed" \
 check "the print was still going on" test -e "$DATA"
 cupsenable cap
 check "the print ends, its files gone after printing" wait_long test ! -e "$DATA"
-captured() { find "$CUPSD_DIR/out/cap" -name '*.data'; }
-check "the print is whole" test "$(sha256sum <"$(captured | head -1)")" = "$SUM"
+check "the print is whole" test "$(sha256sum <"$(cupsd_captured cap | head -1)")" = "$SUM"
 check "stops the orderly way" stopped_with_0
 [ "$FAILED" -eq 0 ] || { cat "$WORK/forward.err" "$WORK/running.out"; } >&2
 finish

@@ -6,7 +6,6 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
-A11Y="/usr/bin/python3 $(cd "$(dirname "$0")" && pwd)/a11y.py"
 
 cupsd_start
 cupsd_add_queue cap
@@ -30,10 +29,7 @@ check "the panel says it waits" \
   wait_for $A11Y find "Sent; waiting for the printer to print 1 of 1 copies"
 check "its files wait with it" test -e "$DATA" -a -e "$DATA.job"
 
-kill -TERM "$RUNNING"
-STATUS=0
-wait "$RUNNING" || STATUS=$?
-check "the program ends the orderly way" test "$STATUS" -eq 0
+check "the program ends the orderly way" stopped_with_0
 check "the job is cancelled in the queue" test -z "$(lpstat -o)"
 check "the cancel is logged" log_has_line "Print cancelled: $DATA"
 after_cancel() { run_log | tr -d '\r' | sed -n "/^Print cancelled: /,\$p"; }

@@ -6,12 +6,6 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
-A11Y="/usr/bin/python3 $(cd "$(dirname "$0")" && pwd)/a11y.py"
-# Waits up to ~5 minutes: a gibibyte crosses the scheduler at the machine's pace.
-wait_long() {
-  for _ in $(seq 3000); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 
 cupsd_start
 cupsd_add_queue cap
@@ -58,13 +52,9 @@ check "the panel sees the printer again" wait_long $A11Y find "Printer idle, acc
 check "Print pressed again" $A11Y press Print
 # Printed to the end: the job's files go, as "Delete afte printing" is ticked.
 check "the second print completes" wait_long test ! -e "$DATA" -a ! -e "$DATA.job"
-captured() { find "$CUPSD_DIR/out/cap" -name '*.data'; }
-check "one document was printed" test "$(captured | wc -l)" -eq 1
-check "and it is the whole file" test "$(sha256sum <"$(captured | head -1)")" = "$SUM"
+check "one document was printed" test "$(cupsd_captured cap | wc -l)" -eq 1
+check "and it is the whole file" test "$(sha256sum <"$(cupsd_captured cap | head -1)")" = "$SUM"
 
-kill -TERM "$RUNNING"
-STATUS=0
-wait "$RUNNING" || STATUS=$?
-check "the program ends the orderly way" test "$STATUS" -eq 0
+check "the program ends the orderly way" stopped_with_0
 [ "$FAILED" -eq 0 ] || { run_log | tail -30; cat "$WORK/running.out"; } >&2
 finish

@@ -13,12 +13,6 @@ start() {
   wait_for more_logs_than "$LOGS_BEFORE"
 }
 more_logs_than() { [ "$(run_log_count)" -gt "$1" ]; }
-stop_with() {  # stop_with SIGNAL: the instance must end with status 0
-  kill -"$1" "$RUNNING"
-  local status=0
-  wait "$RUNNING" || status=$?
-  [ "$status" -eq 0 ]
-}
 LOGS_BEFORE=0
 
 # First run: the log starts, the missing settings file is logged, SIGTERM saves an empty file.
@@ -27,7 +21,7 @@ first_log=$(ls "$APP"/log)
 check "log file named by the start time" bash -c "[[ '$first_log' =~ ^[0-9]{17}\.log$ ]]"
 check "first line" bash -c "head -c 16 '$APP/log/$first_log' | cmp -s - <(printf 'Log file start\r\n')"
 check "missing settings logged" log_has_line "Cannot open file $CFG"
-check "SIGTERM ends with status 0" stop_with TERM
+check "SIGTERM ends with status 0" stopped_with_0 TERM
 check "settings saved empty" bash -c "[ -f '$CFG' ] && [ ! -s '$CFG' ]"
 check "own command line not listed" bash -c "! grep -q ticket.job '$APP/log/$first_log'"
 
@@ -37,7 +31,7 @@ roundtrip() {  # roundtrip SIGNAL CONTENT EXPECTED
   LOGS_BEFORE=$(run_log_count)
   start
   sleep 0.3
-  stop_with "$1" && cmp -s "$CFG" <(printf "$3")
+  stopped_with_0 "$1" && cmp -s "$CFG" <(printf "$3")
 }
 check "TRUE becomes true in place" roundtrip TERM 'a=1\nminitoexit=TRUE\nMiniToExit=0' 'a=1\r\nMiniToExit=true\r\nMiniToExit=0\r\n'
 check "1 becomes true, SIGINT" roundtrip INT 'MiniToExit=1' 'MiniToExit=true\r\n'
@@ -68,7 +62,7 @@ check "both listed" wait_for log_has_line "Lock file successfully: $WORK/my jobs
 check "empty text adds nothing" bash -c "! tr -d '\r' < '$(ls -t "$APP"/log/*.log | head -1)' | grep -qx 'Add Job: '"
 check "no log file of its own" test "$(run_log_count)" -eq $((LOGS_BEFORE + 1))
 check "settings untouched" cmp -s "$CFG" "$WORK/cfg.before"
-check "running instance stops" stop_with TERM
+check "running instance stops" stopped_with_0 TERM
 check "listed files unlocked at the end" log_has_line "Unlock file $WORK/my jobs/b.job"
 
 # Nobody to hand over to, or a listener of another user: status 1 and the socket error. Another

@@ -53,6 +53,8 @@ window_visible() { xdotool search --onlyvisible --name '^Quillaven$' >/dev/null 
 
 # A private session bus and accessibility bus, and the program set to speak on it, so tests can
 # read and press its controls as a screen reader does (tests/system/a11y.py).
+# The driver that reads and presses controls over the accessibility bus, as a screen reader does.
+A11Y="/usr/bin/python3 $(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/a11y.py"
 a11y_start() {
   eval "$(dbus-launch --sh-syntax)"
   CHILDREN+=("$DBUS_SESSION_BUS_PID")
