@@ -3,21 +3,22 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QGuiApplication>
 #include <QScrollArea>
 #include <QSessionManager>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "app/settings.h"
+#include "app/tray_icon.h"
 #include "envsetup/env_installer.h"
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
-#include "app/tray_icon.h"
 #include "jobs/frmjobframe.h"
 #include "logs/ulogs.h"
+#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 
@@ -85,9 +86,21 @@ void TfrmQuillaven::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
-  // A job still printing is cancelled and waited for while this instance still owns the run.
-  for (auto* panel : JobPanels()) panel->StopPrinting();
+  // Every press is asked to stop at once and waited for together, a bounded time, while this
+  // instance still owns the run; copies the spooler has accepted stay with it.
+  const auto panels = JobPanels();
+  for (auto* panel : panels) panel->LeavePrinting();
+  const QDeadlineTimer deadline(kEndWaitBound);
+  std::exception_ptr error;
+  for (auto* panel : panels) {
+    try {
+      panel->FinishPrinting(deadline);
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
   QCoreApplication::quit();
+  if (error) std::rethrow_exception(error);
 }
 
 // Minimising the window sends it to the tray, as the tray's own minimise does.

@@ -40,6 +40,7 @@ QString PrinterStateText(const PrinterStatus* status) {
   if (status == nullptr) return "Checking the printer\u2026";
   switch (status->presence) {
     case PrinterStatus::Presence::kUnreachable:
+    case PrinterStatus::Presence::kNoAnswer:
       return "The print service does not answer";
     case PrinterStatus::Presence::kMissing:
       return "No such printer";
@@ -84,15 +85,18 @@ TfrmJobs::TfrmJobs(const std::string& ticketPath, const JobServices& services, Q
 }
 
 TfrmJobs::~TfrmJobs() {
+  StopWatchingPrinter();
   // A failing log sink cannot be reported any more; the press is waited for regardless.
   try {
     if (worker_) {
-      worker_->Stop();
-      EndPress(false);
+      worker_->Leave();
+      if (pressThread_->wait(QDeadlineTimer(kEndWaitBound)))
+        EndPress(false);
+      else
+        AbandonPress();
     }
   } catch (...) {
   }
-  StopWatchingPrinter();
 }
 
 int TfrmJobs::GetCopies() const { return static_cast<std::int16_t>(udCopies->value()); }
@@ -103,10 +107,15 @@ void TfrmJobs::btnSendToPrinterClick() {
   StartPress(copies);
 }
 
-void TfrmJobs::StopPrinting() {
-  if (!worker_) return;
-  worker_->Stop();
+void TfrmJobs::LeavePrinting() {
+  if (worker_) worker_->Leave();
+}
+
+bool TfrmJobs::FinishPrinting(QDeadlineTimer deadline) {
+  if (!worker_) return true;
+  if (!pressThread_->wait(deadline)) return false;
   EndPress(true);
+  return true;
 }
 
 void TfrmJobs::BitBtn2Click() {
@@ -164,6 +173,14 @@ TfrmJobs::PressEnd TfrmJobs::JoinPress() {
   return end;
 }
 
+// The press's thread keeps the job, its worker and itself: none of them is ever freed.
+void TfrmJobs::AbandonPress() {
+  disconnect(worker_.get(), nullptr, this, nullptr);
+  static_cast<void>(job_.release());
+  static_cast<void>(worker_.release());
+  static_cast<void>(pressThread_.release());
+}
+
 void TfrmJobs::PressFinished() {
   if (worker_) EndPress(true);
 }
@@ -197,7 +214,7 @@ void TfrmJobs::DeleteAfterPrinting(bool shown) {
 }
 
 void TfrmJobs::StopWatchingPrinter() {
-  if (printerWatch_) printerWatch_->Unwatch(job_->PrinterName());
+  if (printerWatch_ && job_) printerWatch_->Unwatch(job_->PrinterName());
   printerWatch_.reset();
 }
 
@@ -209,7 +226,10 @@ void TfrmJobs::ShowPrinting(bool printing) {
 
 void TfrmJobs::ShowOutcome(const PressReport& report) {
   const int copies = report.copies;
-  if (report.stopped)
+  if (report.left > 0)
+    ShowStatus("Left with the print service: " + Copies(report.left, copies) + "." + kFilesKept,
+               false);
+  else if (report.stopped)
     ShowStatus(QString("Printing cancelled.") + kFilesKept, true);
   else if (report.notSent > 0)
     ShowStatus(QString("Printing failed: see the run log.") + kFilesKept, true);

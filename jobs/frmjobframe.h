@@ -1,6 +1,7 @@
 // TfrmJobs: one listed job as a panel with its name, printer, copies, Print, Cancel and Delete.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <cstdint>
 #include <exception>
@@ -35,8 +36,10 @@ class TfrmJobs : public QFrame {
   // its two files. Throws EFOpenError when the ticket cannot be loaded; the counter still counts.
   // services.printing must be set.
   TfrmJobs(const std::string& ticketPath, const JobServices& services, QWidget* parent = nullptr);
-  // A press still running is stopped and waited for; its lines are logged and the job's files
-  // stay, unless every copy had printed already with "Delete afte printing" ticked.
+  // A press still running is stopped as when the program ends and waited for, at most
+  // kEndWaitBound; its lines are logged and the job's files stay, unless every copy had printed
+  // already with "Delete afte printing" ticked. A press that does not end in time is left to
+  // itself with the job, so nothing it uses goes away under it.
   ~TfrmJobs() override;
 
   std::string GetTicketFileName() const { return job_->TicketFileName(); }
@@ -45,9 +48,12 @@ class TfrmJobs : public QFrame {
   Job& TheJob() { return *job_; }
   // A press is sending or following this job's copies.
   bool Printing() const { return worker_ != nullptr; }
-  // Stops a running press and waits for it, as Cancel does, and shows how it ended; raises what
-  // the press raised.
-  void StopPrinting();
+  // Asks a running press to stop because the program ends: the copy being sent is cancelled,
+  // copies the spooler has accepted stay with it. Does not wait.
+  void LeavePrinting();
+  // Waits until deadline at most for a press asked to stop, then shows how it ended; raises what
+  // the press raised. False when the press has not ended by then.
+  bool FinishPrinting(QDeadlineTimer deadline);
 
   // Print: sends the chosen number of copies off the window's thread and follows them.
   void btnSendToPrinterClick();
@@ -73,6 +79,8 @@ class TfrmJobs : public QFrame {
   void TakePressLines();
   void PressFinished();
   PressEnd JoinPress();
+  // Leaves a press that would not end to itself, with everything it uses.
+  void AbandonPress();
   // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
   void EndPress(bool shown);
   bool DeletesAfter(const PressReport& report) const;

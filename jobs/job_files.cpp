@@ -19,10 +19,10 @@ bool DeleteFile(const std::string& path) {
 
 void DeleteJobFilesLogged(const std::string& dataFileName) {
   const std::string ticket = dataFileName + ".job";
-  ToLog(kLogChannel, "Delete file " + ticket + (DeleteFile(ticket) ? ". Successfully." : ". Error."));
-  ToLog(kLogChannel, DeleteFile(dataFileName)
-                         ? "Delete file " + dataFileName + ". Successfully."
-                         : "Delete File " + dataFileName + ". Error.");
+  ToLog(kLogChannel,
+        "Delete file " + ticket + (DeleteFile(ticket) ? ". Successfully." : ". Error."));
+  ToLog(kLogChannel, DeleteFile(dataFileName) ? "Delete file " + dataFileName + ". Successfully."
+                                              : "Delete File " + dataFileName + ". Error.");
 }
 
 void DeleteJobFilesQuietly(const std::string& dataFileName) {

@@ -53,9 +53,16 @@ PrintPress::PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& st
 }
 
 PressReport PrintPress::Run() {
+  stop_.OnRaise([this](StopFlag::Clock::time_point deadline) {
+    spooler_.CutOffAt(deadline);
+    status_.CutOffAt(deadline);
+  });
   Send();
   Follow();
-  if (report_.stopped) listener_.Log(kPrintCancelled + job_.DataFileName());
+  stop_.OnRaise(nullptr);
+  if (report_.stopped && (stop_.CancelsHanded() || handed_ + report_.notSent < copies_))
+    listener_.Log(kPrintCancelled + job_.DataFileName());
+  if (report_.left > 0) listener_.Log(kPrintLeftWithSpooler + job_.DataFileName());
   LogOutcome();
   return report_;
 }
@@ -90,23 +97,37 @@ void PrintPress::Send() {
   }
 }
 
-// Asks about every copy that has not ended, then waits; a stop cancels what is left.
+// Asks about every copy that has not ended, then waits. Cancel cancels what is left; when the
+// program ends, it stays with the spooler.
 void PrintPress::Follow() {
   while (!waiting_.empty()) {
     if (stop_.Raised()) {
       report_.stopped = true;
-      CancelWaiting();
+      if (stop_.CancelsHanded()) {
+        CancelWaiting();
+      } else {
+        report_.left = static_cast<int>(waiting_.size());
+        waiting_.clear();
+      }
       return;
     }
-    std::erase_if(waiting_, [this](int id) {
-      const SpoolJobState state = status_.QueryJob(id);
-      if (IsFinal(state)) Record(state);
-      return IsFinal(state);
-    });
+    AskWaiting();
     if (waiting_.empty()) return;
     listener_.Following(static_cast<int>(waiting_.size()), handed_);
     stop_.WaitFor(followInterval_);
   }
+}
+
+// One round of questions; a question left unanswered ends the round, as the others would be too.
+void PrintPress::AskWaiting() {
+  bool answered = true;
+  std::erase_if(waiting_, [this, &answered](int id) {
+    if (!answered) return false;
+    const SpoolJobState state = status_.QueryJob(id);
+    answered = state != SpoolJobState::kUnknown;
+    if (IsFinal(state)) Record(state);
+    return IsFinal(state);
+  });
 }
 
 void PrintPress::Record(SpoolJobState state) {

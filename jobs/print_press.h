@@ -22,6 +22,7 @@ inline constexpr char kPrintCancelled[] = "Print cancelled: ";
 inline constexpr char kPrintAborted[] = "Print aborted by the printer: ";
 inline constexpr char kPrintCancelledInQueue[] = "Print cancelled in the queue: ";
 inline constexpr char kPrintOutcomeUnknown[] = "Print outcome unknown: ";
+inline constexpr char kPrintLeftWithSpooler[] = "Print left with the spooler: ";
 
 // How the copies of one press ended.
 struct PressReport {
@@ -31,6 +32,7 @@ struct PressReport {
   int aborted = 0;       // given up by the printer or its driver
   int cancelled = 0;     // cancelled in the queue, by Stop or by someone else
   int unknown = 0;       // handed over, but the spooler cannot tell how they ended
+  int left = 0;          // handed over and left with the spooler: the program ended
   bool stopped = false;  // the stop request cut the press short
 
   // Every copy asked for was printed.
@@ -59,15 +61,18 @@ class PrintPress {
              StopFlag& stop, std::chrono::milliseconds followInterval = kFollowInterval);
 
   // Sends each copy as one raw document (a copy that fails is logged and the next one still
-  // goes), then follows the handed copies until every one has ended. A raised stop cancels the
-  // copy being sent, sends no more, cancels the handed copies that have not ended and logs
-  // "Print cancelled: " once. A copy the spooler gives no number for counts as printed when
-  // handed over.
+  // goes), then follows the handed copies until every one has ended. A raised stop cuts the
+  // press's waits on the spooler short, cancels the copy being sent and sends no more. Cancel
+  // also cancels the handed copies that have not ended and logs "Print cancelled: " once; when
+  // the program ends, handed copies stay with the spooler ("Print left with the spooler: "), and
+  // "Print cancelled: " is logged only if copies went unsent. A copy the spooler gives no number
+  // for counts as printed when handed over.
   PressReport Run();
 
  private:
   void Send();
   void Follow();
+  void AskWaiting();
   void Record(SpoolJobState state);
   void CancelWaiting();
   void LogOutcome();

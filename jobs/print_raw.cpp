@@ -40,7 +40,9 @@ void EndOrCancel(Spooler& spooler) {
   if (!spooler.EndDocument()) spooler.CancelDocument();
 }
 
+// A step that fails once a stop was asked for was cut short by it: the copy is stopped.
 RawPrintResult Fail(PrintWatch& watch, const char* message) {
+  if (watch.StopRequested()) return RawPrintResult::kStopped;
   watch.Log(message);
   return RawPrintResult::kFailed;
 }

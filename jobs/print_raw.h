@@ -37,7 +37,7 @@ class PrintWatch {
 enum class RawPrintResult {
   kPrinted,  // handed over whole, or an empty file
   kFailed,   // one line logged
-  kStopped,  // abandoned on request; nothing logged
+  kStopped,  // abandoned on request, or failed once a stop was asked for; nothing logged
 };
 
 // Sends dataFile, from its start, to printerName as one raw document named documentName, and

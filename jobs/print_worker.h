@@ -28,8 +28,11 @@ class PrintWorker : public QObject, private PressListener {
   // The whole press on the calling thread, through a spooler and a status reader of its own,
   // then finished, whatever happened.
   void Run();
-  // Asks the press to stop; safe from any thread, and after the press has ended.
-  void Stop() { stop_.Raise(); }
+  // Asks the press to stop, as Cancel does; safe from any thread, and after the press has ended.
+  void Stop() { stop_.Raise(StopKind::kCancel); }
+  // Asks the press to stop because the program ends: copies the spooler has accepted stay with
+  // it. Safe from any thread.
+  void Leave() { stop_.Raise(StopKind::kLeave); }
   // The lines the press has written since the last call, oldest first.
   std::vector<std::string> TakeLines();
   // How the press ended; read after finished.

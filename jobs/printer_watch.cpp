@@ -13,7 +13,7 @@ std::shared_ptr<PrinterWatch> PrinterWatch::Shared(const PrintService& service) 
 }
 
 PrinterWatch::PrinterWatch(const PrintService& service, std::chrono::milliseconds interval)
-    : service_(service), pollContext_(new QObject) {
+    : service_(service), pollContext_(new QObject), status_(service.NewStatus()) {
   pollContext_->moveToThread(&thread_);
   connect(&thread_, &QThread::finished, pollContext_, &QObject::deleteLater);
   thread_.setObjectName("printer watch");
@@ -22,7 +22,9 @@ PrinterWatch::PrinterWatch(const PrintService& service, std::chrono::millisecond
   connect(&timer_, &QTimer::timeout, this, &PrinterWatch::Poll);
 }
 
+// A question in progress gives up at once, so the poll thread ends without waiting on the spooler.
 PrinterWatch::~PrinterWatch() {
+  status_->CutOffAt(std::chrono::steady_clock::now());
   timer_.stop();
   thread_.quit();
   thread_.wait();
@@ -57,13 +59,27 @@ void PrinterWatch::Poll() {
   QMetaObject::invokeMethod(
       pollContext_,
       [this, names] {
-        if (!status_) status_ = service_.NewStatus();
-        std::vector<std::pair<std::string, PrinterStatus>> answers;
-        for (const auto& name : names) answers.emplace_back(name, status_->QueryPrinter(name));
+        const auto answers = Ask(names);
         QMetaObject::invokeMethod(
             this, [this, answers] { Apply(answers); }, Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
+}
+
+// Once a question has gone unanswered, the spooler is not asked about the other printers this time:
+// they are as unreachable, and the poll stays within one question's bound.
+std::vector<std::pair<std::string, PrinterStatus>> PrinterWatch::Ask(
+    const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, PrinterStatus>> answers;
+  bool unanswered = false;
+  for (const auto& name : names) {
+    PrinterStatus answer;
+    answer.presence = PrinterStatus::Presence::kNoAnswer;
+    if (!unanswered) answer = status_->QueryPrinter(name);
+    unanswered = answer.presence == PrinterStatus::Presence::kNoAnswer;
+    answers.emplace_back(name, answer);
+  }
+  return answers;
 }
 
 void PrinterWatch::Apply(const std::vector<std::pair<std::string, PrinterStatus>>& answers) {

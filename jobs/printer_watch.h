@@ -32,7 +32,7 @@ class PrinterWatch : public QObject {
 
   explicit PrinterWatch(const PrintService& service,
                         std::chrono::milliseconds interval = kPrinterPollInterval);
-  // Waits for a poll that is still out.
+  // Cuts a poll that is still out short and waits for it.
   ~PrinterWatch() override;
 
   // Watches the printer named name until as many Unwatch calls have come; asks about it soon.
@@ -47,13 +47,15 @@ class PrinterWatch : public QObject {
 
  private:
   void Poll();
+  // The answers about names, on the poll thread.
+  std::vector<std::pair<std::string, PrinterStatus>> Ask(const std::vector<std::string>& names);
   void Apply(const std::vector<std::pair<std::string, PrinterStatus>>& answers);
 
   const PrintService& service_;
   QTimer timer_;
   QThread thread_;
   QObject* pollContext_;                   // lives on thread_
-  std::unique_ptr<SpoolerStatus> status_;  // used on thread_ only
+  std::unique_ptr<SpoolerStatus> status_;  // asked on thread_ only
   std::map<std::string, int> watched_;     // name and how many watch it
   std::map<std::string, PrinterStatus> answers_;
   bool polling_ = false;

@@ -1,18 +1,36 @@
-// A request to stop, raised from any thread, that a thread waiting on it notices at once.
+// A request to stop a press, raised from any thread, that a thread waiting on it notices at once
+// and that cuts the press's waits on the print service short.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <utility>
+
+#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 
+enum class StopKind {
+  kCancel,  // Cancel: the press's copies that have not ended are cancelled
+  kLeave,   // the program ends: copies the spooler has accepted stay with it
+};
+
 class StopFlag {
  public:
-  void Raise() {
+  using Clock = std::chrono::steady_clock;
+
+  // Raises the flag (the first raise decides its kind); whatever waits on the print service for
+  // the press gives up within kStopBound from now.
+  void Raise(StopKind kind = StopKind::kCancel) {
     {
       std::lock_guard lock(mutex_);
+      if (raised_) return;
       raised_ = true;
+      kind_ = kind;
+      deadline_ = Clock::now() + kStopBound;
+      if (cutOff_) cutOff_(deadline_);
     }
     raisedEvent_.notify_all();
   }
@@ -20,16 +38,32 @@ class StopFlag {
     std::lock_guard lock(mutex_);
     return raised_;
   }
+  // Raised by Cancel: copies handed to the spooler that have not ended are to be cancelled.
+  bool CancelsHanded() const {
+    std::lock_guard lock(mutex_);
+    return raised_ && kind_ == StopKind::kCancel;
+  }
   // Waits until the flag is raised or timeout has passed; true when it is raised.
   bool WaitFor(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return raisedEvent_.wait_for(lock, timeout, [this] { return raised_; });
+  }
+  // cutOff is called with the time by which the press's waits must end once the flag is raised,
+  // at once when it is raised already; on the raising thread, under the flag's lock, so it is
+  // never called after it has been replaced. Empty: nothing is called.
+  void OnRaise(std::function<void(Clock::time_point)> cutOff) {
+    std::lock_guard lock(mutex_);
+    cutOff_ = std::move(cutOff);
+    if (raised_ && cutOff_) cutOff_(deadline_);
   }
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable raisedEvent_;
   bool raised_ = false;
+  StopKind kind_ = StopKind::kCancel;
+  Clock::time_point deadline_;
+  std::function<void(Clock::time_point)> cutOff_;
 };
 
 }  // namespace quillaven

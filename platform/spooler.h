@@ -1,6 +1,7 @@
 // The print spooler as the raw print sequence drives it: one printer, one document at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -29,6 +30,9 @@ class Spooler {
   // Abandons the started document, so nothing of it stays in the queue or reaches the printer.
   virtual void CancelDocument() = 0;
   virtual void ClosePrinter() = 0;
+  // From now on every call, one in progress too, ends by deadline at the latest and fails as
+  // unanswered; CancelDocument still drops what it can without waiting. Safe from any thread.
+  virtual void CutOffAt(std::chrono::steady_clock::time_point deadline) { (void)deadline; }
 };
 
 }  // namespace quillaven

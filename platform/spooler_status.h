@@ -1,6 +1,7 @@
 // What the print spooler says about a printer and about the documents handed to it.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace quillaven {
@@ -20,7 +21,8 @@ inline bool IsFinal(SpoolJobState state) { return state >= SpoolJobState::kCompl
 
 struct PrinterStatus {
   enum class Presence {
-    kUnreachable,  // the spooler does not answer, or does not tell about this printer
+    kUnreachable,  // the spooler cannot be reached, or does not tell about this printer
+    kNoAnswer,     // the spooler left the question unanswered within its bound
     kMissing,      // no printer of that name
     kPresent,
   };
@@ -34,7 +36,7 @@ struct PrinterStatus {
 };
 
 // One connection's worth of questions to the spooler; each object is used by one thread at a
-// time.
+// time. Each question has a bound (kQuestionBound): one unanswered in time is unreachable.
 class SpoolerStatus {
  public:
   virtual ~SpoolerStatus() = default;
@@ -47,6 +49,9 @@ class SpoolerStatus {
   // Cancels the document numbered id so it is not printed, or no further. False when the spooler
   // refuses (a document that already ended, for one) or cannot be reached.
   virtual bool CancelJob(int id) = 0;
+  // From now on every question, one in progress too, ends by deadline at the latest and is
+  // answered as unreachable. Safe from any thread.
+  virtual void CutOffAt(std::chrono::steady_clock::time_point deadline) { (void)deadline; }
 };
 
 }  // namespace quillaven

@@ -1,73 +1,82 @@
-// The printer list from CUPS: CUPS-Get-Printers through cupsGetDests2, then one
-// Get-Printer-Attributes per queue through cupsCopyDestInfo, on one connection.
+// The printer list from CUPS: CUPS-Get-Printers, then one Get-Printer-Attributes per queue, each
+// on a bounded connection of its own.
 #include "platform/cups/cups_printer_catalog.h"
 
 #include <cups/cups.h>
 
+#include "platform/cups/cups_requests.h"
+#include "platform/print_service_bounds.h"
+
 namespace quillaven {
 namespace {
 
-inline constexpr int kConnectTimeoutMs = 30000;
-
-// cupsGetDests2 answers 0 both for a scheduler without queues and for a failed request.
-bool ListingFailed(ipp_status_t status) {
+// A scheduler without queues answers the list with "not found".
+bool ListingFailed(int status) {
   return status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND;
+}
+
+std::vector<std::string> PrinterNames(ipp_t* response) {
+  std::vector<std::string> names;
+  for (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+       attribute != nullptr;
+       attribute = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
+    names.emplace_back(ippGetString(attribute, 0, nullptr));
+  return names;
 }
 
 }  // namespace
 
-CupsPrinterCatalog::~CupsPrinterCatalog() { Release(); }
-
-void CupsPrinterCatalog::Release() {
-  cupsFreeDests(destCount_, dests_);
-  dests_ = nullptr;
-  destCount_ = 0;
-  if (http_) httpClose(http_);
-  http_ = nullptr;
-}
-
-bool CupsPrinterCatalog::Connect() {
-  if (http_) return true;
-  const char* server = server_.empty() ? cupsServer() : server_.c_str();
-  http_ = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                       kConnectTimeoutMs, nullptr);
-  return http_ != nullptr;
+ipp_t* CupsPrinterCatalog::Ask(ipp_t* request, int& status) {
+  if (unanswered_ || !connection_.Begin(kQuestionBound)) {
+    ippDelete(request);
+    const ipp_status_t last = cupsLastError();
+    status = !unanswered_ && !connection_.GaveUp() && last > IPP_STATUS_OK_EVENTS_COMPLETE
+                 ? last
+                 : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    unanswered_ = unanswered_ || connection_.GaveUp();
+    return nullptr;
+  }
+  ipp_t* response = DoRequest(connection_.Http(), request, status);
+  if (connection_.GaveUp()) {
+    unanswered_ = true;
+    status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    ippDelete(response);
+    response = nullptr;
+  }
+  connection_.Close();  // each question on a connection of its own, as the printer poll does
+  return response;
 }
 
 bool CupsPrinterCatalog::EnumPrinters(std::vector<std::string>& names, int& errorCode) {
   names.clear();
-  Release();
-  if (!Connect()) {
-    const ipp_status_t status = cupsLastError();
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-name");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  int status = 0;
+  ipp_t* response = Ask(request, status);
+  if (ListingFailed(status) || (response == nullptr && status != IPP_STATUS_ERROR_NOT_FOUND)) {
     errorCode =
         status > IPP_STATUS_OK_EVENTS_COMPLETE ? status : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    ippDelete(response);
     return false;
   }
-  destCount_ = cupsGetDests2(http_, &dests_);
-  const ipp_status_t status = cupsLastError();
-  if (destCount_ == 0 && ListingFailed(status)) {
-    errorCode = status;
-    Release();
-    return false;
-  }
-  for (int i = 0; i < destCount_; ++i)
-    if (!dests_[i].instance) names.emplace_back(dests_[i].name);
+  if (response != nullptr) names = PrinterNames(response);
+  ippDelete(response);
   return true;
 }
 
 std::optional<std::string> CupsPrinterCatalog::QueryPrinter(const std::string& name) {
-  if (name.empty() || !Connect()) return std::nullopt;
-  cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, destCount_, dests_);
-  cups_dest_t* fetched = dest ? nullptr : cupsGetNamedDest(http_, name.c_str(), nullptr);
-  if (!dest) dest = fetched;
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  int status = 0;
+  ipp_t* response = Ask(NewQueueRequest(name), status);
   std::optional<std::string> reported;
-  if (dest) {
-    if (cups_dinfo_t* info = cupsCopyDestInfo(http_, dest)) {
-      reported = dest->name;
-      cupsFreeDestInfo(info);
-    }
+  if (response != nullptr && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (ipp_attribute_t* printer = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+      reported = ippGetString(printer, 0, nullptr);
   }
-  cupsFreeDests(fetched ? 1 : 0, fetched);
+  ippDelete(response);
   return reported;
 }
 

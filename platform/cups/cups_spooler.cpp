@@ -7,15 +7,17 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/cups/cups_connect.h"
 #include "platform/cups/cups_job_title.h"
+#include "platform/cups/cups_requests.h"
+#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 namespace {
 
-inline constexpr int kConnectTimeoutMs = 30000;
 inline constexpr char kNoPrinterName[] = "No printer name";
+inline constexpr char kNoSuchQueue[] = "No such queue";
 inline constexpr char kNoDocument[] = "No document is being sent";
+inline constexpr char kCannotConnect[] = "Unable to connect to the scheduler";
 
 const char* TitleOrNull(const std::string& title) {
   return title.empty() ? nullptr : title.c_str();
@@ -24,28 +26,22 @@ const char* TitleOrNull(const std::string& title) {
 }  // namespace
 
 CupsSpooler::CupsSpooler(std::string server, std::string charset)
-    : server_(std::move(server)), converter_(std::move(charset)) {}
+    : connection_(std::move(server)), converter_(std::move(charset)) {}
 
 CupsSpooler::~CupsSpooler() { ClosePrinter(); }
 
-bool CupsSpooler::Connect() {
-  errno = 0;
-  http_ = ConnectToScheduler(server_, kConnectTimeoutMs);
-  if (http_ == nullptr) {
-    lastError_ = errno != 0 ? std::strerror(errno) : "Unable to connect to the scheduler";
-    return false;
+bool CupsSpooler::Check(bool succeeded) {
+  if (succeeded && !connection_.GaveUp()) return true;
+  if (connection_.GaveUp()) {
+    lastError_ = kServiceDoesNotAnswer;
+    connection_.Close();
+  } else if (connection_.Http() == nullptr) {
+    lastError_ = errno != 0 ? std::strerror(errno) : kCannotConnect;
+  } else {
+    const char* message = cupsLastErrorString();
+    lastError_ = message != nullptr ? message : ippErrorString(cupsLastError());
   }
-  return true;
-}
-
-void CupsSpooler::Disconnect() {
-  if (http_ != nullptr) httpClose(http_);
-  http_ = nullptr;
-}
-
-void CupsSpooler::RecordError() {
-  const char* message = cupsLastErrorString();
-  lastError_ = message != nullptr ? message : ippErrorString(cupsLastError());
+  return false;
 }
 
 bool CupsSpooler::OpenPrinter(const std::string& name) {
@@ -55,44 +51,45 @@ bool CupsSpooler::OpenPrinter(const std::string& name) {
     lastError_ = kNoPrinterName;
     return false;
   }
-  if (!Connect()) return false;
-  dest_ = cupsGetNamedDest(http_, name.c_str(), nullptr);
-  if (dest_ == nullptr) {
-    RecordError();
-    Disconnect();
+  if (name.find('/') != std::string::npos) {
+    lastError_ = kNoSuchQueue;
     return false;
   }
+  errno = 0;
+  if (!Check(connection_.Begin(kQuestionBound))) return false;
+  int status = 0;
+  ippDelete(DoRequest(connection_.Http(), NewQueueRequest(name), status));
+  if (!Check(status <= IPP_STATUS_OK_EVENTS_COMPLETE)) {
+    connection_.Close();
+    return false;
+  }
+  queue_ = name;
   return true;
 }
 
 bool CupsSpooler::StartDocument(const std::string& title) {
-  if (dest_ == nullptr) return false;
+  if (queue_.empty()) return false;
   // IPP names are UTF-8; one CUPS would refuse becomes "Untitled", so it is made acceptable.
   title_ = CupsJobTitle(converter_.AnsiToUtf8(title));
   handedJobId_ = 0;
-  jobId_ = cupsCreateJob(http_, dest_->name, TitleOrNull(title_), 0, nullptr);
-  if (jobId_ == 0) {
-    RecordError();
-    return false;
-  }
-  return true;
+  if (!Check(connection_.Begin(kSendStallBound))) return false;
+  jobId_ = cupsCreateJob(connection_.Http(), queue_.c_str(), TitleOrNull(title_), 0, nullptr);
+  return Check(jobId_ != 0);
 }
 
 bool CupsSpooler::StartPage() {
-  if (jobId_ == 0) return false;
-  const http_status_t status =
-      cupsStartDocument(http_, dest_->name, jobId_, TitleOrNull(title_), CUPS_FORMAT_RAW, 1);
-  documentOpen_ = status == HTTP_STATUS_CONTINUE;
-  if (!documentOpen_) RecordError();
+  if (jobId_ == 0 || !Check(connection_.Begin(kSendStallBound))) return false;
+  const http_status_t status = cupsStartDocument(connection_.Http(), queue_.c_str(), jobId_,
+                                                 TitleOrNull(title_), CUPS_FORMAT_RAW, 1);
+  documentOpen_ = Check(status == HTTP_STATUS_CONTINUE);
   return documentOpen_;
 }
 
 bool CupsSpooler::Write(const char* data, std::size_t size) {
   if (!documentOpen_) return false;
-  if (cupsWriteRequestData(http_, data, size) != HTTP_STATUS_CONTINUE) {
-    RecordError();
-    documentOpen_ = false;
-  }
+  documentOpen_ =
+      Check(connection_.Begin(kSendStallBound)) &&
+      Check(cupsWriteRequestData(connection_.Http(), data, size) == HTTP_STATUS_CONTINUE);
   return documentOpen_;
 }
 
@@ -104,10 +101,10 @@ bool CupsSpooler::EndDocument() {
     return false;
   }
   documentOpen_ = false;
-  if (cupsFinishDocument(http_, dest_->name) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    RecordError();
+  if (!Check(connection_.Begin(kSendStallBound)) ||
+      !Check(cupsFinishDocument(connection_.Http(), queue_.c_str()) <=
+             IPP_STATUS_OK_EVENTS_COMPLETE))
     return false;
-  }
   handedJobId_ = jobId_;
   jobId_ = 0;  // handed over for printing
   return true;
@@ -115,19 +112,21 @@ bool CupsSpooler::EndDocument() {
 
 void CupsSpooler::CancelDocument() {
   documentOpen_ = false;
-  if (jobId_ == 0 || dest_ == nullptr) return;
+  if (jobId_ == 0 || queue_.empty()) return;
   // A fresh connection: the current one may be in the middle of the document's request, and
   // dropping it makes the scheduler discard the part it received.
-  Disconnect();
-  if (Connect() && cupsCancelJob2(http_, dest_->name, jobId_, 0) != IPP_STATUS_OK) RecordError();
+  connection_.Close();
+  if (connection_.Begin(kQuestionBound))
+    Check(cupsCancelJob2(connection_.Http(), queue_.c_str(), jobId_, 0) == IPP_STATUS_OK);
+  else
+    Check(false);
   jobId_ = 0;
 }
 
 void CupsSpooler::ClosePrinter() {
   if (jobId_ != 0) CancelDocument();
-  if (dest_ != nullptr) cupsFreeDests(1, dest_);
-  dest_ = nullptr;
-  Disconnect();
+  queue_.clear();
+  connection_.Close();
   title_.clear();
 }
 

@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/cups/cups_connection.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/spooler.h"
 
-struct _http_s;
-struct cups_dest_s;
-
 namespace quillaven {
 
+// Opening a printer and cancelling a job are questions (kQuestionBound); creating, sending and
+// ending a document may each wait kSendStallBound without progress. A call that gives up fails.
 class CupsSpooler : public Spooler {
  public:
   // server: the scheduler's socket path or host[:port]; empty: the one the CUPS library picks
@@ -22,8 +22,9 @@ class CupsSpooler : public Spooler {
   CupsSpooler(const CupsSpooler&) = delete;
   CupsSpooler& operator=(const CupsSpooler&) = delete;
 
-  // Connects to the scheduler and looks the queue up by its exact name. False for an empty or
-  // unknown name or a scheduler that cannot be reached.
+  // Connects to the scheduler and asks for the queue by its exact name. False for an empty or
+  // unknown name (a name with an instance part "/..." is no queue's), or a scheduler that cannot
+  // be reached or does not answer.
   bool OpenPrinter(const std::string& name) override;
   // Creates a job named title (control characters blanked, at most 255 bytes). False when the
   // queue does not accept jobs.
@@ -36,21 +37,24 @@ class CupsSpooler : public Spooler {
   bool EndDocument() override;
   // The CUPS job number of the document last handed over.
   int DocumentId() const override { return handedJobId_; }
+  // Drops the document's request, so the scheduler discards what it received of it, and asks it
+  // to cancel the job.
   void CancelDocument() override;
   void ClosePrinter() override;
+  void CutOffAt(std::chrono::steady_clock::time_point deadline) override {
+    connection_.CutOffAt(deadline);
+  }
 
   // The scheduler's or library's text for the last failure, for diagnostics.
   const std::string& LastError() const { return lastError_; }
 
  private:
-  bool Connect();
-  void Disconnect();
-  void RecordError();
+  // Ends a call: false, with the reason kept, unless it succeeded.
+  bool Check(bool succeeded);
 
-  std::string server_;
+  CupsConnection connection_;
   IconvTextConverter converter_;
-  _http_s* http_ = nullptr;
-  cups_dest_s* dest_ = nullptr;
+  std::string queue_;          // the open printer's queue; empty: none open
   std::string title_;          // UTF-8 name of the current job; empty: none
   int jobId_ = 0;              // created and not yet handed over or cancelled
   int handedJobId_ = 0;        // handed over by the last EndDocument

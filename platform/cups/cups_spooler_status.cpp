@@ -1,17 +1,15 @@
-// Questions about printers and jobs to the CUPS scheduler, on one kept connection.
+// Questions about printers and jobs to the CUPS scheduler, each on a connection of its own.
 #include "platform/cups/cups_spooler_status.h"
 
 #include <cups/cups.h>
 
 #include <utility>
 
-#include "platform/cups/cups_connect.h"
+#include "platform/cups/cups_requests.h"
+#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 namespace {
-
-// Short: a scheduler that does not answer must not hold up the window's closing for long.
-inline constexpr int kConnectTimeoutMs = 5000;
 
 enum IppPrinterState { kIppPrinterIdle = 3, kIppPrinterProcessing = 4 };
 enum IppJobState {
@@ -23,28 +21,6 @@ enum IppJobState {
   kIppJobAborted = 8,
   kIppJobCompleted = 9,
 };
-
-std::string PrinterUri(const std::string& queue) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", queue.c_str());
-  return uri;
-}
-
-std::string JobUri(int id) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(),
-                   "/jobs/%d", id);
-  return uri;
-}
-
-ipp_t* Request(ipp_op_t operation, const char* target, const std::string& uri) {
-  ipp_t* request = ippNewRequest(operation);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, target, nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  return request;
-}
 
 SpoolJobState JobState(int ippState) {
   switch (ippState) {
@@ -73,29 +49,19 @@ PrinterStatus::State PrinterState(int ippState) {
 
 }  // namespace
 
-CupsSpoolerStatus::CupsSpoolerStatus(std::string server) : server_(std::move(server)) {}
-
-CupsSpoolerStatus::~CupsSpoolerStatus() { Disconnect(); }
-
-bool CupsSpoolerStatus::Connect() {
-  if (http_ == nullptr) http_ = ConnectToScheduler(server_, kConnectTimeoutMs);
-  return http_ != nullptr;
-}
-
-void CupsSpoolerStatus::Disconnect() {
-  if (http_ != nullptr) httpClose(http_);
-  http_ = nullptr;
-}
+CupsSpoolerStatus::CupsSpoolerStatus(std::string server) : connection_(std::move(server)) {}
 
 ipp_t* CupsSpoolerStatus::Ask(ipp_t* request, int& status) {
-  if (!Connect()) {
+  if (!connection_.Begin(kQuestionBound)) {
     ippDelete(request);
     status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
     return nullptr;
   }
-  ipp_t* response = cupsDoRequest(http_, request, "/");
-  status = cupsLastError();  // this thread's, right after the call
-  if (response == nullptr) Disconnect();
+  ipp_t* response = DoRequest(connection_.Http(), request, status);
+  if (connection_.GaveUp()) status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+  // A connection kept between questions could be one the scheduler has closed meanwhile, which
+  // the library would connect again without a bound: each question has its own.
+  connection_.Close();
   return response;
 }
 
@@ -106,13 +72,12 @@ PrinterStatus CupsSpoolerStatus::QueryPrinter(const std::string& name) {
     printer.presence = PrinterStatus::Presence::kMissing;
     return printer;
   }
-  ipp_t* request = Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", PrinterUri(queue));
-  static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                kAttributes);
+  static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs", nullptr};
   int status = 0;
-  ipp_t* response = Ask(request, status);
-  if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+  ipp_t* response = Ask(NewQueueRequest(queue, kAttributes), status);
+  if (connection_.GaveUp()) {
+    printer.presence = PrinterStatus::Presence::kNoAnswer;
+  } else if (status == IPP_STATUS_ERROR_NOT_FOUND) {
     printer.presence = PrinterStatus::Presence::kMissing;
   } else if (response != nullptr && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
     ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
@@ -129,7 +94,7 @@ PrinterStatus CupsSpoolerStatus::QueryPrinter(const std::string& name) {
 }
 
 SpoolJobState CupsSpoolerStatus::QueryJob(int id) {
-  ipp_t* request = Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(id));
+  ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(id));
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "job-state");
   int status = 0;
@@ -147,7 +112,7 @@ SpoolJobState CupsSpoolerStatus::QueryJob(int id) {
 
 bool CupsSpoolerStatus::CancelJob(int id) {
   int status = 0;
-  ippDelete(Ask(Request(IPP_OP_CANCEL_JOB, "job-uri", JobUri(id)), status));
+  ippDelete(Ask(NewRequest(IPP_OP_CANCEL_JOB, "job-uri", JobUri(id)), status));
   return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 

@@ -3,20 +3,19 @@
 
 #include <string>
 
+#include "platform/cups/cups_connection.h"
 #include "platform/spooler_status.h"
 
-struct _http_s;
 struct _ipp_s;
 
 namespace quillaven {
 
+// Each question waits at most kQuestionBound, or until the cut-off; one that gets no answer in
+// time is answered as from a scheduler that cannot be reached.
 class CupsSpoolerStatus : public SpoolerStatus {
  public:
   // server: the scheduler's socket path or host[:port]; empty: the one the CUPS library picks.
   explicit CupsSpoolerStatus(std::string server = std::string());
-  ~CupsSpoolerStatus() override;
-  CupsSpoolerStatus(const CupsSpoolerStatus&) = delete;
-  CupsSpoolerStatus& operator=(const CupsSpoolerStatus&) = delete;
 
   // The queue of name (an instance after "/" is the queue's); unreachable also when the
   // scheduler refuses to tell, by policy for one.
@@ -24,16 +23,16 @@ class CupsSpoolerStatus : public SpoolerStatus {
   // kGone when the scheduler no longer keeps the job in its history.
   SpoolJobState QueryJob(int id) override;
   bool CancelJob(int id) override;
+  void CutOffAt(std::chrono::steady_clock::time_point deadline) override {
+    connection_.CutOffAt(deadline);
+  }
 
  private:
-  bool Connect();
-  void Disconnect();
-  // Sends request (taking it) on the kept connection; the response, or null with the connection
-  // dropped so the next question connects again. status: the scheduler's or library's code.
+  // Sends request (taking it) on a connection of its own; the response, or null. status: the
+  // scheduler's or library's code, service unavailable for a question left unanswered.
   _ipp_s* Ask(_ipp_s* request, int& status);
 
-  std::string server_;
-  _http_s* http_ = nullptr;
+  CupsConnection connection_;
 };
 
 }  // namespace quillaven

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -55,6 +56,9 @@ class FakeSpooler : public Spooler {
     document.clear();
   }
   void ClosePrinter() override { Call("ClosePrinter", "ClosePrinter"); }
+  void CutOffAt(std::chrono::steady_clock::time_point deadline) override {
+    cutOffs.push_back(deadline);
+  }
 
   std::set<std::string> refuse;
   std::size_t failWrite = 0;
@@ -64,6 +68,7 @@ class FakeSpooler : public Spooler {
   std::vector<std::string> titles;
   std::vector<std::string> documents;  // each document that was ended, byte for byte
   std::string document;                // bytes of the document being written
+  std::vector<std::chrono::steady_clock::time_point> cutOffs;  // each CutOffAt's deadline
 
  private:
   bool Call(const std::string& entry, const std::string& name) {

@@ -1,6 +1,7 @@
 // A spooler status that answers from a script and records what it was asked.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -38,10 +39,15 @@ class FakeSpoolerStatus : public SpoolerStatus {
     return true;
   }
 
+  void CutOffAt(std::chrono::steady_clock::time_point deadline) override {
+    cutOffs.push_back(deadline);
+  }
+
   std::map<int, std::vector<SpoolJobState>> jobs;
   std::map<std::string, PrinterStatus> printers;
   std::set<int> refuseCancel;
   std::vector<std::string> calls;
+  std::vector<std::chrono::steady_clock::time_point> cutOffs;  // each CutOffAt's deadline
 };
 
 }  // namespace quillaven::testing

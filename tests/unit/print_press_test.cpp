@@ -66,13 +66,14 @@ class PressSpooler : public FakeSpooler {
   using FakeSpooler::FakeSpooler;
   bool Write(const char* data, std::size_t size) override {
     ++writes;
-    if (writes == stopAtWrite) stop->Raise();
+    if (writes == stopAtWrite) stop->Raise(stopKind);
     if (writes == refuseWrite) return false;
     return FakeSpooler::Write(data, size);
   }
   std::size_t writes = 0;
   std::size_t stopAtWrite = 0;
   std::size_t refuseWrite = 0;
+  StopKind stopKind = StopKind::kCancel;
   StopFlag* stop = nullptr;
 };
 
@@ -222,6 +223,80 @@ TEST_F(PrintPressTest, AStopBeforeTheFirstCopySendsNothing) {
   EXPECT_TRUE(report.stopped);
   EXPECT_TRUE(transcript_.empty());
   EXPECT_EQ(listener_.lines(), std::vector<std::string>{"Print cancelled: " + data_});
+  EXPECT_EQ(spooler_.cutOffs.size(), 1u) << "cut off as the press starts";
+  EXPECT_EQ(status_.cutOffs.size(), 1u);
+}
+
+// A stop gives every wait of the press on the spooler, in progress or to come, kStopBound.
+TEST_F(PrintPressTest, AStopCutsThePressWaitsOnTheSpoolerShort) {
+  MakeJob(Bytes(10));
+  status_.jobs[101] = {State::kWaiting};
+  StopFlag::Clock::time_point raised;
+  listener_.hook = [&](const std::string& event) {
+    if (event != "Following 1/1") return;
+    raised = StopFlag::Clock::now();
+    stop_.Raise();
+  };
+  Run(1);
+  ASSERT_EQ(spooler_.cutOffs.size(), 1u);
+  ASSERT_EQ(status_.cutOffs.size(), 1u);
+  EXPECT_GE(status_.cutOffs[0], raised + kStopBound);
+  EXPECT_LE(status_.cutOffs[0], StopFlag::Clock::now() + kStopBound);
+  EXPECT_EQ(spooler_.cutOffs[0], status_.cutOffs[0]);
+  const auto cutOffs = status_.cutOffs.size();
+  stop_.Raise();
+  EXPECT_EQ(status_.cutOffs.size(), cutOffs) << "an ended press is not reached";
+}
+
+TEST_F(PrintPressTest, AStepCutShortByTheStopIsAStoppedCopyNotAFailedOne) {
+  MakeJob(Bytes(2 * 65536));
+  spooler_.stopAtWrite = spooler_.refuseWrite = 2;
+  const PressReport report = Run(1);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(report.notSent, 0);
+  EXPECT_EQ(listener_.lines(), std::vector<std::string>{"Print cancelled: " + data_});
+}
+
+// When the program ends, only a copy still being sent is cancelled: so no part of it prints.
+TEST_F(PrintPressTest, EndingCancelsTheCopyBeingSentAndLeavesAcceptedCopiesWithTheSpooler) {
+  MakeJob(Bytes(3 * 65536));
+  spooler_.stopAtWrite = 5;  // the second block of the second copy
+  spooler_.stopKind = StopKind::kLeave;
+  status_.jobs[101] = {State::kWaiting};
+  const PressReport report = Run(3);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(report.left, 1);
+  EXPECT_EQ(report.cancelled, 0);
+  EXPECT_EQ(transcript_.back(), "ClosePrinter");
+  EXPECT_EQ(transcript_[transcript_.size() - 2], "CancelDocument") << "the copy being sent";
+  EXPECT_TRUE(status_.calls.empty()) << "the accepted copy is neither cancelled nor asked about";
+  EXPECT_EQ(listener_.lines(), (std::vector<std::string>{"Print cancelled: " + data_,
+                                                         "Print left with the spooler: " + data_}));
+}
+
+TEST_F(PrintPressTest, EndingWhileFollowingLeavesEveryCopyWithTheSpoolerAndCancelsNothing) {
+  MakeJob(Bytes(10));
+  status_.jobs[101] = {State::kCompleted};
+  status_.jobs[102] = {State::kWaiting};
+  listener_.hook = [this](const std::string& event) {
+    if (event == "Following 1/2") stop_.Raise(StopKind::kLeave);
+  };
+  const PressReport report = Run(2);
+  EXPECT_EQ(report.completed, 1);
+  EXPECT_EQ(report.left, 1);
+  EXPECT_FALSE(report.AllCompleted()) << "the files stay";
+  EXPECT_EQ(status_.calls, (std::vector<std::string>{"QueryJob(101)", "QueryJob(102)"}));
+  EXPECT_EQ(listener_.lines(), std::vector<std::string>{"Print left with the spooler: " + data_});
+}
+
+// A spooler that leaves one question unanswered leaves the others too: each would cost a bound.
+TEST_F(PrintPressTest, AQuestionLeftUnansweredEndsTheRound) {
+  MakeJob(Bytes(10));
+  status_.jobs[101] = {State::kUnknown, State::kCompleted};
+  status_.jobs[102] = {State::kCompleted};
+  EXPECT_TRUE(Run(2).AllCompleted());
+  EXPECT_EQ(status_.calls,
+            (std::vector<std::string>{"QueryJob(101)", "QueryJob(101)", "QueryJob(102)"}));
 }
 
 TEST_F(PrintPressTest, EachWayACopyEndsIsCountedAndAnyButPrintingIsLoggedOnce) {

@@ -238,7 +238,8 @@ TEST_F(PrintPanelTest, FailedCopiesAreLoggedInOrderByTheWindowsThreadAndKeepTheF
   EXPECT_FALSE(panel.isHidden());
 }
 
-TEST_F(PrintPanelTest, ClosingTheWindowWhileAJobPrintsCancelsItWaitsAndKeepsTheFiles) {
+// Ending cancels only a copy still being sent; one the spooler has accepted stays with it.
+TEST_F(PrintPanelTest, ClosingTheWindowWhileAJobPrintsLeavesAcceptedCopiesAndKeepsTheFiles) {
   for (const bool sending : {true, false}) {
     TfrmJobs& panel = Open(2 * kBlock);
     Script().Change([&] {
@@ -259,22 +260,23 @@ TEST_F(PrintPanelTest, ClosingTheWindowWhileAJobPrintsCancelsItWaitsAndKeepsTheF
     });
     window_.reset();
     releaser.join();
-    const auto cancelled =
-        std::find(log_.lines.begin(), log_.lines.end(), "Print cancelled: " + data_);
-    ASSERT_NE(cancelled, log_.lines.end()) << sending;
-    EXPECT_EQ(std::vector<std::string>(cancelled, log_.lines.end()),
-              (std::vector<std::string>{"Print cancelled: " + data_, "Unlock file " + data_,
-                                        "Unlock file labels.prn.job"}))
+    const std::string outcome =
+        (sending ? "Print cancelled: " : "Print left with the spooler: ") + data_;
+    const auto last = std::find(log_.lines.begin(), log_.lines.end(), outcome);
+    ASSERT_NE(last, log_.lines.end()) << sending;
+    EXPECT_EQ(
+        std::vector<std::string>(last, log_.lines.end()),
+        (std::vector<std::string>{outcome, "Unlock file " + data_, "Unlock file labels.prn.job"}))
         << sending;
     EXPECT_EQ(Calls().back(), sending ? "Cancel" : "End(101)") << sending;
-    EXPECT_EQ(Cancelled(), sending ? std::vector<int>{} : std::vector<int>{101}) << sending;
+    EXPECT_EQ(Cancelled(), std::vector<int>{}) << "no accepted copy is cancelled";
     EXPECT_TRUE(FilesExist(data_)) << sending;
     log_.lines.clear();
     log_.threads.clear();
   }
 }
 
-TEST_F(PrintPanelTest, ExitWhileAJobPrintsCancelsItBeforeTheEventLoopEnds) {
+TEST_F(PrintPanelTest, ExitWhileAJobPrintsEndsThePressBeforeTheEventLoopEnds) {
   TfrmJobs& panel = Open(100);
   Script().holdJobs = true;
   window_->show();
@@ -283,9 +285,10 @@ TEST_F(PrintPanelTest, ExitWhileAJobPrintsCancelsItBeforeTheEventLoopEnds) {
   window_->cmdExit->trigger();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_FALSE(panel.Printing()) << "waited for before the window is gone";
-  EXPECT_EQ(log_.lines.back(), "Print cancelled: " + data_);
-  EXPECT_EQ(Cancelled(), std::vector<int>{101});
-  EXPECT_EQ(panel.lbStatus->text(), "Printing cancelled. The job's files are kept.");
+  EXPECT_EQ(log_.lines.back(), "Print left with the spooler: " + data_);
+  EXPECT_EQ(Cancelled(), std::vector<int>{});
+  EXPECT_EQ(panel.lbStatus->text(),
+            "Left with the print service: 1 of 1 copies. The job's files are kept.");
   EXPECT_TRUE(FilesExist(data_));
 }
 
