@@ -32,6 +32,6 @@ check "the job's files are gone" wait_for test ! -e "$APP/jobs/a.prn.job"
 check "Delete logged" wait_for log_has_line "Delete file $APP/jobs/a.prn.job. Successfully."
 
 kill -TERM "$RUNNING"
-wait "$RUNNING" || true
+wait_exit "$RUNNING" || true
 check "the ticked box was saved" cmp -s "$APP/quillaven.cfg" <(printf 'MiniToExit=true\r\n')
 finish

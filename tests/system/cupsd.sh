@@ -1,14 +1,19 @@
 # A private CUPS scheduler for tests, in a fresh temporary folder, never the system's own.
 # Source this file, then:
-#   cupsd_start              starts cupsd, exports CUPS_SERVER, unsets PRINTER and LPDEST
+#   cupsd_start              starts cupsd, exports CUPS_SERVER, unsets PRINTER and LPDEST; with
+#                            CUPSD_LISTEN=ADDRESS:PORT it also listens there for other hosts, and
+#                            with CUPSD_IN=(COMMAND...) it runs under that command (nsenter into a
+#                            network namespace of its own, for one)
 #   cupsd_add_queue NAME     adds a raw queue NAME whose jobs are captured, each job's bytes in
 #                            $CUPSD_DIR/out/NAME/<job-id>.data and its title in <job-id>.title
 #   cupsd_captured NAME      lists the captured data files of queue NAME
+#   cupsd_share_queue NAME   lets other hosts print to queue NAME
 #   cupsd_add_failing_queue NAME   a queue whose backend fails every job; the job ends aborted
 #                            and the queue stays enabled
 #   cupsd_add_refused_queue NAME   a capturing queue that is listed, but whose attributes the
 #                            scheduler's policy refuses to everyone (Get-Printer-Attributes gives
 #                            Forbidden)
+#   cupsd_freeze / cupsd_thaw   makes it stop answering (SIGSTOP), and answer again (SIGCONT)
 #   cupsd_stop               stops it and waits for it (also done by cupsd_cleanup)
 #   cupsd_launch             starts it again on the same folder after cupsd_stop
 #   cupsd_cleanup            stops it and removes the folder
@@ -61,8 +66,13 @@ Printcap $d/printcap
 SystemGroup root
 LogFileGroup root
 CONF
+  local network=""
+  [ -n "${CUPSD_LISTEN:-}" ] && network="Listen $CUPSD_LISTEN
+ServerAlias *
+DefaultEncryption Never"
   cat >"$d/cupsd.conf" <<CONF
 Listen $d/run/cups.sock
+$network
 Browsing No
 WebInterface No
 PreserveJobHistory Yes
@@ -102,7 +112,8 @@ CONF
 # come back) and waits until it answers.
 cupsd_launch() {
   local d=$CUPSD_DIR
-  /usr/sbin/cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >>"$d/log/stdout" 2>&1 &
+  ${CUPSD_IN[@]+"${CUPSD_IN[@]}"} /usr/sbin/cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" \
+    >>"$d/log/stdout" 2>&1 &
   CUPSD_PID=$!
   export CUPS_SERVER=$d/run/cups.sock
   unset PRINTER LPDEST
@@ -124,6 +135,8 @@ cupsd_add_queue() {
 # cupsd_captured NAME: the data files queue NAME has captured, one a line.
 cupsd_captured() { find "$CUPSD_DIR/out/$1" -name '*.data'; }
 
+cupsd_share_queue() { lpadmin -p "$1" -o printer-is-shared=true 2>/dev/null; }
+
 cupsd_add_failing_queue() {
   lpadmin -p "$1" -E -v "failing:/dev/null" -m raw -o printer-error-policy=abort-job 2>/dev/null
 }
@@ -132,13 +145,20 @@ cupsd_add_refused_queue() {
   cupsd_add_queue "$1" && lpadmin -p "$1" -o printer-op-policy=refuse-attributes 2>/dev/null
 }
 
+# A scheduler a test has frozen (SIGSTOP) is woken first, so it can take the stop signal.
 cupsd_stop() {
   if [ -n "$CUPSD_PID" ]; then
+    kill -CONT "$CUPSD_PID" 2>/dev/null || true
     kill -TERM "$CUPSD_PID" 2>/dev/null || true
-    wait "$CUPSD_PID" 2>/dev/null || true
+    wait_exit "$CUPSD_PID" 30 || true
     CUPSD_PID=""
   fi
 }
+
+# cupsd_freeze / cupsd_thaw: the scheduler stops answering, as a hung one or one behind a dead
+# link does, and answers again.
+cupsd_freeze() { kill -STOP "$CUPSD_PID"; }
+cupsd_thaw() { kill -CONT "$CUPSD_PID"; }
 
 cupsd_cleanup() {
   cupsd_stop

@@ -100,7 +100,7 @@ kill -TERM "$RUNNING"
 check "disk full: the failed save is shown" wait_for box_said "Cannot create file $CFG."
 kill -TERM "$RUNNING" 2>/dev/null || true
 status=0
-wait "$RUNNING" || status=$?
+wait_exit "$RUNNING" || status=$?
 check "disk full: ends with status 0" test "$status" -eq 0
 check "disk full: settings file whole" cmp -s "$CFG" "$WORK/cfg.before"
 check "disk full: no half-written settings left" test ! -e "$CFG.new"

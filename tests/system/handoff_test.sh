@@ -21,10 +21,7 @@ ticket() {  # ticket PATH: a data file PATH.data and the ticket PATH
 }
 listed() { [ "$(count_line "Lock file successfully: $1")" -eq 1 ]; }
 # Waits up to ~60 s for a command to succeed: for the burst, which takes longer than one text.
-wait_minute() {
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+wait_minute() { wait_until 60 "$@"; }
 
 # stop PID: ends the instance with a stop signal, by force after ~10 s; its exit status.
 stop() {  # stop PID: a stop signal, then at most 10 s before it is killed outright
@@ -32,7 +29,7 @@ stop() {  # stop PID: a stop signal, then at most 10 s before it is killed outri
   local status=0
   for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
   kill -9 "$1" 2>/dev/null || true
-  wait "$1" || status=$?
+  wait_exit "$1" || status=$?
   return "$status"
 }
 
@@ -64,7 +61,7 @@ port_held() {  # port_held ADDRESS HOW EXPECTED-BOX-TEXT
   local status=0
   stop "$instance" || status=$?
   kill "$holder"
-  wait "$holder" 2>/dev/null || true
+  wait_exit "$holder" 2>/dev/null || true
   rm -rf "$APP/log"
   [ "$shown" -eq 1 ] && [ "$status" -eq 0 ] && cmp -s "$CFG" <(printf 'MiniToExit=1\n')
 }
@@ -172,7 +169,7 @@ for i in $(seq "$BURST"); do
   CHILDREN+=($!)
 done
 burst_failed=0
-for pid in "${burst_pids[@]}"; do wait "$pid" || burst_failed=$((burst_failed + 1)); done
+for pid in "${burst_pids[@]}"; do wait_exit "$pid" || burst_failed=$((burst_failed + 1)); done
 burst_listed() {
   [ "$(lines | sed -n "s|^Lock file successfully: \($WORK/burst/t[0-9]*\.job\)$|\1|p" | sort -u |
     wc -l)" -eq "$BURST" ]

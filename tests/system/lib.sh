@@ -27,27 +27,64 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Each check says how it went and when (seconds since the test began), so a test that runs out
+# of time still shows how far it got.
 check() {  # check DESCRIPTION COMMAND...
   local what=$1
   shift
   if "$@"; then
     PASSED=$((PASSED + 1))
+    echo "ok (${SECONDS} s): $what"
   else
     FAILED=$((FAILED + 1))
-    echo "FAIL: $what" >&2
+    echo "FAIL (${SECONDS} s): $what" >&2
   fi
 }
 
-# Waits up to ~30 s for a command to succeed (the machine may be busy with other tests).
-wait_for() {
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done
-  return 1
+# wait_until SECONDS COMMAND...: waits up to SECONDS for a command to succeed; says what it
+# waited for when it gives up. Every wait is bounded well below the tests' time limit (TIMEOUT in
+# tests/CMakeLists.txt).
+wait_until() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  while ! "$@"; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "gave up after $limit s waiting for: $*" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
 }
 
-# Waits up to ~5 minutes: for work as long as a large print.
-wait_long() {
-  for _ in $(seq 3000); do "$@" && return 0; sleep 0.1; done
-  return 1
+# Up to 30 s: the machine may be busy with other tests.
+wait_for() { wait_until 30 "$@"; }
+
+# Up to 4 minutes: for work as long as a large print.
+wait_long() { wait_until 240 "$@"; }
+
+# wait_exit PID [SECONDS]: waits up to SECONDS (60) for the child PID to end and returns its
+# status; one that has not ended by then is killed, and the wait says so (status 137).
+wait_exit() {
+  local pid=$1 limit=${2:-60} status=0
+  local end=$((SECONDS + limit))
+  while still_running "$pid"; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "gave up after $limit s waiting for process $pid to end: killed" >&2
+      kill -9 "$pid" 2>/dev/null || true
+      break
+    fi
+    sleep 0.05
+  done
+  wait "$pid" || status=$?
+  return "$status"
+}
+
+# Whether process PID has not ended: a child that has ended and not been waited for yet is a
+# zombie, which kill -0 still finds.
+still_running() {
+  local state
+  state=$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
 }
 
 run_log() { cat "$APP"/log/*.log 2>/dev/null; }
@@ -71,7 +108,7 @@ listening() { ss -ltnH 'sport = :37051' | grep -q .; }
 stopped_with_0() {
   kill -"${1:-TERM}" "$RUNNING"
   local status=0
-  wait "$RUNNING" || status=$?
+  wait_exit "$RUNNING" || status=$?
   [ "$status" -eq 0 ]
 }
 

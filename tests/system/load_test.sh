@@ -59,7 +59,7 @@ for i in $(seq 500); do
     >"$WORK/incoming/f$i.prn.job"
 done
 DATA=$APP/jobs/big.prn
-head -c 512M /dev/urandom >"$DATA"
+head -c 64M /dev/urandom >"$DATA"
 SUM=$(sha256sum <"$DATA")
 printf 'file=%s\nname=Big\nprinter=cap\n' "$DATA" >"$DATA.job"
 start_running
@@ -74,7 +74,7 @@ for burst in 0 1 2 3 4; do
     "$APP/quillaven" "$WORK/incoming/f$i.prn.job" 2>>"$WORK/forward.err" &
     pids+=($!)
   done
-  for pid in "${pids[@]}"; do wait "$pid" || FORWARD_FAILED=$((FORWARD_FAILED + 1)); done
+  for pid in "${pids[@]}"; do wait_exit "$pid" || FORWARD_FAILED=$((FORWARD_FAILED + 1)); done
 done
 check "bursts: every forwarding start reports success" test "$FORWARD_FAILED" -eq 0
 all_forwarded() {

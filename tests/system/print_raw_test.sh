@@ -143,7 +143,7 @@ wait_for test -e "$WORK/gate.paused"
 cupsd_stop
 touch "$WORK/gate"
 STATUS=0
-wait "$driver" || STATUS=$?
+wait_exit "$driver" || STATUS=$?
 check "scheduler lost: result false, no signal" test "$STATUS" -eq 1
 check "scheduler lost: one error line" test "$(grep -ci error "$WORK/log")" -eq 1
 

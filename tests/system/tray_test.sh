@@ -15,7 +15,7 @@ start() {
 ended_with_status_0() {
   local status=0
   for _ in $(seq 100); do kill -0 "$RUNNING" 2>/dev/null || break; sleep 0.05; done
-  wait "$RUNNING" || status=$?
+  wait_exit "$RUNNING" || status=$?
   [ "$status" -eq 0 ]
 }
 alive() { kill -0 "$RUNNING" 2>/dev/null; }
