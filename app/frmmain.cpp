@@ -1,4 +1,4 @@
-// TfrmQuillaven: the start-up steps of the window and the close decision.
+// TfrmQuillaven: the window's start-up, what the model asks of it, and its close requests.
 #include "app/frmmain.h"
 
 #include <QCheckBox>
@@ -6,19 +6,15 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSessionManager>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/settings.h"
+#include "app/job_scroll_box.h"
 #include "app/tray_icon.h"
-#include "envsetup/env_installer.h"
-#include "envsetup/environment_variables.h"
-#include "envsetup/startup_diagnostics.h"
 #include "jobs/frmjobframe.h"
 #include "logs/ulogs.h"
-#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 
@@ -29,78 +25,51 @@ inline constexpr char kNoTrayMessage[] =
 
 TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& services,
                              QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent) {
   BuildForm();
+  MainWindowView& view = *this;
+  model_ = std::make_unique<MainWindow>(exePath, services, loop_, view, *pnlJobs);
+  pnlJobs->SetList(&model_->Jobs());
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
-  PageControl1->setCurrentWidget(tshJobs);
-  LoadMinimizeOnExit();
-  paths_ = DerivePaths(exePath);
-  for (const auto& line : InstallerMemoLines(paths_))
-    mmEnv->appendPlainText(QString::fromLocal8Bit(line));
-  const StartupDiagnostics diagnostics(paths_, services_.environment, services_.directories,
-                                       services_.printers);
-  diagnostics.LogEnvironment();
-  diagnostics.CheckDirectories();
-  diagnostics.FindPrinters(Printers);
-  JobFileList.Clear();
-  JobFileList.SetDirectory(paths_.JobsDir);
-  JobFileList.SetMask("*.job");
-  ScanJobsDirectory();
+  model_->Start();
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
 
 TfrmQuillaven::~TfrmQuillaven() = default;
 
-void TfrmQuillaven::LoadMinimizeOnExit() { cbMinOnExit->setChecked(MiniToExitValue()); }
+void TfrmQuillaven::btnSetEnvClick() { model_->btnSetEnvClick(rbSystem->isChecked()); }
 
-void TfrmQuillaven::cbMinOnExitClick() { SetMiniToExit(cbMinOnExit->isChecked()); }
-
-void TfrmQuillaven::btnSetEnvClick() {
-  EnvironmentInstaller(services_.environmentStore, services_.environmentNotifier)
-      .SetEnvironment(paths_, rbSystem->isChecked() ? EnvironmentScope::AllUsers
-                                                    : EnvironmentScope::CurrentUser);
+TfrmJobs* TfrmQuillaven::FindJobPanel(const std::string& ticketPath) const {
+  pnlJobs->Views();  // views for the panels on screen first
+  return pnlJobs->ViewOf(model_->Jobs().FindJobPanel(ticketPath));
 }
 
-void TfrmQuillaven::btnDelEnvClick() {
-  EnvironmentInstaller(services_.environmentStore, services_.environmentNotifier)
-      .UninstallEnvironment();
+QList<TfrmJobs*> TfrmQuillaven::JobPanels() const { return pnlJobs->Views(); }
+
+void TfrmQuillaven::ShowJobsPage() { PageControl1->setCurrentWidget(tshJobs); }
+
+void TfrmQuillaven::ShowMinimizeOnExit(bool ticked) {
+  const QSignalBlocker blocker(cbMinOnExit);
+  cbMinOnExit->setChecked(ticked);
 }
 
-void TfrmQuillaven::cmdExitClick() {
-  ExitRequested = true;
-  close();
+void TfrmQuillaven::AppendMemoLine(const std::string& line) {
+  mmEnv->appendPlainText(QString::fromLocal8Bit(line));
 }
 
-bool TfrmQuillaven::FormCloseQuery() {
-  if (ExitRequested) return true;
-  if (cbMinOnExit->isChecked()) {
-    TrayIcon->Minimize();
-    return false;
-  }
-  return true;
-}
+void TfrmQuillaven::MinimizeToTray() { TrayIcon->Minimize(); }
 
 void TfrmQuillaven::closeEvent(QCloseEvent* event) {
-  if (!FormCloseQuery()) {
+  if (!model_->FormCloseQuery()) {
     event->ignore();
     return;
   }
   event->accept();
-  // Every press is asked to stop at once and waited for together, a bounded time, while this
-  // instance still owns the run; copies the spooler has accepted stay with it.
-  const auto panels = JobPanels();
-  for (auto* panel : panels) panel->LeavePrinting();
-  const QDeadlineTimer deadline(kEndWaitBound);
-  std::exception_ptr error;
-  for (auto* panel : panels) {
-    try {
-      panel->FinishPrinting(deadline);
-    } catch (...) {
-      if (!error) error = std::current_exception();
-    }
-  }
-  QCoreApplication::quit();
-  if (error) std::rethrow_exception(error);
+  // The loop ends whatever a press raised; what it raised still reaches the box.
+  struct QuitAfter {
+    ~QuitAfter() { QCoreApplication::quit(); }
+  } quit;
+  model_->FormClose();
 }
 
 // Minimising the window sends it to the tray, as the tray's own minimise does.
@@ -112,7 +81,7 @@ void TfrmQuillaven::changeEvent(QEvent* event) {
 
 // A log-off asks the same question as any close; a refusal keeps the session from ending.
 void TfrmQuillaven::CommitDataRequest(QSessionManager& manager) {
-  if (!FormCloseQuery() && manager.allowsInteraction()) manager.cancel();
+  if (!model_->FormCloseQuery() && manager.allowsInteraction()) manager.cancel();
 }
 
 }  // namespace quillaven

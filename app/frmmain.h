@@ -1,19 +1,13 @@
-// TfrmQuillaven: the main window with its Jobs and Settings pages, the tray icon and the closing
-// rules.
+// TfrmQuillaven: the Qt view of the main window: its Jobs and Settings pages, the tray icon and
+// the hand-off listener. What it does is the MainWindow's; the window builds its widgets, forwards
+// their events and shows what the model tells it.
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
-#include "app/program_paths.h"
-#include "intake/job_file_list.h"
-#include "jobs/job.h"
-#include "platform/directories.h"
-#include "platform/environment_notifier.h"
-#include "platform/environment_store.h"
-#include "platform/printer_catalog.h"
-#include "platform/process_environment.h"
-#include "platform/string_list.h"
+#include "app/main_window.h"
+#include "app/qt_event_loop.h"
 
 class QAction;
 class QCheckBox;
@@ -24,28 +18,17 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QSessionManager;
 class QTabWidget;
 
 namespace quillaven {
 
 class IPCServer;
+class TJobScrollBox;
 class TTrayIcon;
 class TfrmJobs;
 
-// What the window works through: the job's platform services, and those of the Settings page and
-// the start-up reports.
-struct WindowServices {
-  JobServices jobs;
-  EnvironmentStore& environmentStore;
-  EnvironmentNotifier& environmentNotifier;
-  const ProcessEnvironment& environment;
-  Directories& directories;
-  PrinterCatalog& printers;
-};
-
-class TfrmQuillaven : public QWidget {
+class TfrmQuillaven : public QWidget, private MainWindowView {
   Q_OBJECT
 
  public:
@@ -56,25 +39,23 @@ class TfrmQuillaven : public QWidget {
   ~TfrmQuillaven() override;
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
-  void cmdExitClick();
+  void cmdExitClick() { model_->cmdExitClick(); }
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick();
   // "Uninstall": the five variables out of both scopes.
-  void btnDelEnvClick();
+  void btnDelEnvClick() { model_->btnDelEnvClick(); }
   // The printers found at start-up.
-  const StringList& FoundPrinters() const { return Printers; }
-
-  const ProgramPaths& Paths() const { return paths_; }
+  const StringList& FoundPrinters() const { return model_->FoundPrinters(); }
+  const ProgramPaths& Paths() const { return model_->Paths(); }
+  MainWindow& Model() { return *model_; }
 
   // Adds a panel for the ticket at ticketPath, logging "Add Job: " first. Raises what logging or
   // reading the ticket raises; no panel is added then.
-  void AddJob(const std::string& ticketPath);
-  // The newest panel made from exactly ticketPath, or none.
+  void AddJob(const std::string& ticketPath) { model_->Jobs().AddJob(ticketPath); }
+  // The view of the newest panel made from exactly ticketPath, or none (also while it is off
+  // screen).
   TfrmJobs* FindJobPanel(const std::string& ticketPath) const;
-  // Adds a panel for each ticket in the jobs folder that has none yet. Raises EInOutError when the
-  // folder cannot be entered, or what AddJob raises.
-  void ScanJobsDirectory();
-  // The listed panels, oldest first (hidden ones included).
+  // The views of the listed panels on screen, in list order.
   QList<TfrmJobs*> JobPanels() const;
 
  protected:
@@ -87,21 +68,20 @@ class TfrmQuillaven : public QWidget {
   void BuildJobsPage();
   void BuildSettingsPage();
   void BuildTray();
-
-  void IPCServerClientRead(const std::string& text);
-  void LoadMinimizeOnExit();
-  void cbMinOnExitClick();
-  // Whether the window may close now; when not, the program goes to the tray instead.
-  bool FormCloseQuery();
   void CommitDataRequest(QSessionManager& manager);
+
+  void ShowJobsPage() override;
+  void ShowMinimizeOnExit(bool ticked) override;
+  void AppendMemoLine(const std::string& line) override;
+  void MinimizeToTray() override;
+  void RequestClose() override { close(); }
 
  public:
   // Components, named as the form names them.
   QTabWidget* PageControl1 = nullptr;
   QWidget* tshJobs = nullptr;
   QFrame* Panel1 = nullptr;
-  QScrollArea* pnlJobs = nullptr;
-  QWidget* pnlJobsStack = nullptr;
+  TJobScrollBox* pnlJobs = nullptr;
   QWidget* TabSheet2 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QFrame* Panel3 = nullptr;
@@ -117,11 +97,8 @@ class TfrmQuillaven : public QWidget {
   quillaven::IPCServer* IPCServer = nullptr;
 
  private:
-  WindowServices services_;
-  ProgramPaths paths_;
-  StringList Printers;
-  quillaven::JobFileList JobFileList;
-  bool ExitRequested = false;
+  QtEventLoop loop_{this};
+  std::unique_ptr<MainWindow> model_;
 };
 
 }  // namespace quillaven

@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/frmmain.h"
+#include "app/job_scroll_box.h"
 #include "app/named.h"
 #include "app/program_icon.h"
 #include "app/tray_icon.h"
@@ -34,7 +34,7 @@ void TfrmQuillaven::BuildForm() {
   PageControl1->setCurrentWidget(TabSheet2);
   BuildTray();
   IPCServer = new quillaven::IPCServer(
-      this, [this](const std::string& text) { IPCServerClientRead(text); });
+      this, [this](const std::string& text) { model_->IPCServerClientRead(text); });
 }
 
 void TfrmQuillaven::BuildJobsPage() {
@@ -45,14 +45,7 @@ void TfrmQuillaven::BuildJobsPage() {
   Panel1 = Named(new QFrame(tshJobs), "Panel1");
   Panel1->setFixedHeight(41);
   layout->addWidget(Panel1);
-  pnlJobs = Named(new QScrollArea(tshJobs), "pnlJobs", "Job list");
-  pnlJobs->setWidgetResizable(true);
-  pnlJobsStack = Named(new QWidget, "pnlJobsStack");
-  auto* stackLayout = new QVBoxLayout(pnlJobsStack);
-  stackLayout->setContentsMargins(0, 0, 0, 0);
-  stackLayout->setSpacing(0);
-  stackLayout->addStretch();
-  pnlJobs->setWidget(pnlJobsStack);
+  pnlJobs = Named(new TJobScrollBox(tshJobs), "pnlJobs", "Job list");
   layout->addWidget(pnlJobs);
   PageControl1->addTab(tshJobs, "Jobs");
 }
@@ -69,14 +62,15 @@ void TfrmQuillaven::BuildSettingsPage() {
   btnDelEnv = Named(new QPushButton("Uninstall", Panel3), "btnDelEnv");
   btnDelEnv->setGeometry(1, 29, 104, 25);
   connect(btnSetEnv, &QPushButton::clicked, this, &TfrmQuillaven::btnSetEnvClick);
-  connect(btnDelEnv, &QPushButton::clicked, this, &TfrmQuillaven::btnDelEnvClick);
+  connect(btnDelEnv, &QPushButton::clicked, this, [this] { btnDelEnvClick(); });
   rbSystem = Named(new QRadioButton("For All", Panel3), "rbSystem");
   rbSystem->setGeometry(7, 64, 73, 17);
   rbSystem->setChecked(true);
   rbCurrentUser = Named(new QRadioButton("For Current User", Panel3), "rbCurrentUser");
   rbCurrentUser->setGeometry(7, 80, 106, 17);
   groupLayout->addWidget(Panel3);
-  mmEnv = Named(new QPlainTextEdit(GroupBox1), "mmEnv", "Environment variables that Install writes");
+  mmEnv =
+      Named(new QPlainTextEdit(GroupBox1), "mmEnv", "Environment variables that Install writes");
   QFont courier("Courier New");
   courier.setStyleHint(QFont::Monospace);
   courier.setPixelSize(11);
@@ -88,7 +82,8 @@ void TfrmQuillaven::BuildSettingsPage() {
   groupLayout->addWidget(mmEnv);
   cbMinOnExit = Named(new QCheckBox("Minimize on exit", TabSheet2), "cbMinOnExit");
   cbMinOnExit->setGeometry(16, 152, 121, 17);
-  connect(cbMinOnExit, &QCheckBox::toggled, this, &TfrmQuillaven::cbMinOnExitClick);
+  connect(cbMinOnExit, &QCheckBox::toggled, this,
+          [this](bool ticked) { model_->cbMinOnExitClick(ticked); });
   PageControl1->addTab(TabSheet2, "Settings");
 }
 
@@ -96,7 +91,7 @@ void TfrmQuillaven::BuildTray() {
   TrayPopupMenu = Named(new QMenu(this), "TrayPopupMenu", "Quillaven");
   cmdExit = TrayPopupMenu->addAction("Exit");
   cmdExit->setObjectName("cmdExit");
-  connect(cmdExit, &QAction::triggered, this, &TfrmQuillaven::cmdExitClick);
+  connect(cmdExit, &QAction::triggered, this, [this] { cmdExitClick(); });
   TrayIcon = new TTrayIcon(this, windowIcon(), TrayPopupMenu);
 }
 

@@ -13,10 +13,10 @@
 #include "platform/dbus/dbus_environment_notifier.h"
 #include "platform/file_system_directories.h"
 #include "platform/posix/environment_store_posix.h"
-#include "platform/posix/process_environment_posix.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
+#include "platform/posix/process_environment_posix.h"
 
 namespace quillaven {
 namespace {
@@ -66,8 +66,11 @@ void QtFrontEnd::Run() {
   directories_ = std::make_unique<FileSystemDirectories>();
   printers_ = std::make_unique<CupsPrinterCatalog>();
   const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
-                                *environmentStore_, *environmentNotifier_, *environment_,
-                                *directories_, *printers_};
+                                *environmentStore_,
+                                *environmentNotifier_,
+                                *environment_,
+                                *directories_,
+                                *printers_};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
   // before the window stands or after it has closed, and with it the run.
   QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {

@@ -24,8 +24,8 @@ TFileLog* KeepForever(std::unique_ptr<TFileLog> log) {
 
 std::string RunLogFileName(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          when.time_since_epoch()).count() % 1000;
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
   const std::tm local = *std::localtime(&seconds);
   char name[64];
   std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%03d.log", local.tm_year + 1900,

@@ -1,16 +1,12 @@
-// TfrmJobs: one listed job as a panel with its name, printer, copies, Print, Cancel and Delete.
+// TfrmJobs: the Qt view of one job panel: its name, printer, copies, Print, Cancel and Delete,
+// the progress bar, and the status and printer-state lines. What it shows and does is the
+// JobPanel's it is bound to; panels off screen have no view.
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QFrame>
-#include <cstdint>
-#include <exception>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "jobs/job.h"
-#include "jobs/print_press.h"
+#include "jobs/job_panel.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,79 +14,57 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QThread;
 
 namespace quillaven {
 
-class PrintWorker;
-class PrinterWatch;
+class JobList;
 
-// Panels made in this run, failed constructions included; each panel is named after it.
-std::int32_t JobCounter();
+// The panel's height, and its height with the status line below the copies box.
+inline constexpr int kPanelHeight = 73;
+inline constexpr int kPanelHeightWithStatus = 87;
 
 class TfrmJobs : public QFrame {
   Q_OBJECT
 
  public:
-  // Builds the panel for the ticket at ticketPath: reads it, logs the job's parameters and locks
-  // its two files. Throws EFOpenError when the ticket cannot be loaded; the counter still counts.
-  // services.printing must be set.
-  TfrmJobs(const std::string& ticketPath, const JobServices& services, QWidget* parent = nullptr);
-  // A press still running is stopped as when the program ends and waited for, at most
-  // kEndWaitBound; its lines are logged and the job's files stay, unless every copy had printed
-  // already with "Delete afte printing" ticked. A press that does not end in time is left to
-  // itself with the job, so nothing it uses goes away under it.
-  ~TfrmJobs() override;
+  explicit TfrmJobs(QWidget* parent = nullptr);
 
-  std::string GetTicketFileName() const { return job_->TicketFileName(); }
+  // Shows panel of list, or nothing (null): the view is free for another panel.
+  void Bind(JobPanel* panel, JobList* list);
+  JobPanel* Panel() const { return panel_; }
+  // Shows what changed of the bound panel.
+  void Show(JobPanelChange change);
+  // The height the bound panel needs.
+  static int HeightOf(const JobPanel& panel);
+
+  std::string GetTicketFileName() const { return panel_->GetTicketFileName(); }
   // The number of copies the copies box shows.
-  int GetCopies() const;
-  Job& TheJob() { return *job_; }
-  // A press is sending or following this job's copies.
-  bool Printing() const { return worker_ != nullptr; }
-  // Asks a running press to stop because the program ends: the copy being sent is cancelled,
-  // copies the spooler has accepted stay with it. Does not wait.
-  void LeavePrinting();
-  // Waits until deadline at most for a press asked to stop, then shows how it ended; raises what
-  // the press raised. False when the press has not ended by then.
-  bool FinishPrinting(QDeadlineTimer deadline);
+  int GetCopies() const { return panel_->GetCopies(); }
+  Job& TheJob() { return panel_->TheJob(); }
+  bool Printing() const { return panel_ != nullptr && panel_->Printing(); }
 
-  // Print: sends the chosen number of copies off the window's thread and follows them.
+  // Focuses the first of the panel's controls that takes the focus, or the last; false when none.
+  bool FocusEnd(bool last);
+
+  // Print, Cancel and Delete, forwarded to the panel.
   void btnSendToPrinterClick();
-  // Cancel: stops the press; the job's files stay.
   void BitBtn2Click();
-  // Delete: unlocks and deletes the job's files, logged, and removes the panel.
   void BitBtn1Click();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and Shift+Tab go through the panel's controls, then on to the panel after or before it,
+  // which is brought on screen: the keyboard reaches every listed job.
+  bool focusNextPrevChild(bool next) override;
 
  private:
-  struct PressEnd {
-    std::vector<std::string> lines;
-    PressReport report;
-    std::exception_ptr error;
-  };
-
   void BuildForm();
-  // Whether a typed character may reach the copies box: nothing above "9" does.
-  static bool edCopiesKeyPress(char key);
-  void StartPress(int copies);
-  void TakePressLines();
-  void PressFinished();
-  PressEnd JoinPress();
-  // Leaves a press that would not end to itself, with everything it uses.
-  void AbandonPress();
-  // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
-  void EndPress(bool shown);
-  bool DeletesAfter(const PressReport& report) const;
-  void DeleteAfterPrinting(bool shown);
-  void StopWatchingPrinter();
-  void ShowPrinting(bool printing);
-  void ShowOutcome(const PressReport& report);
-  void ShowStatus(const QString& text, bool problem);
-  void ShowPressStatus(const QString& text);
+  void ShowStatus();
   void ShowPrinterState();
+  void ShowButtons();
+  void ShowCopies();
+  // The controls that take the focus, in Tab order.
+  QList<QWidget*> FocusChain() const;
 
  public:
   // Components, named as the form names them.
@@ -112,11 +86,8 @@ class TfrmJobs : public QFrame {
   QLabel* lbPrinterState = nullptr;
 
  private:
-  std::unique_ptr<Job> job_;
-  const PrintService* printing_ = nullptr;
-  std::shared_ptr<PrinterWatch> printerWatch_;
-  std::unique_ptr<QThread> pressThread_;
-  std::unique_ptr<PrintWorker> worker_;
+  JobPanel* panel_ = nullptr;
+  JobList* list_ = nullptr;
 };
 
 }  // namespace quillaven

@@ -37,7 +37,7 @@ class CopiesBox : public QSpinBox {
 
 void TfrmJobs::BuildForm() {
   setObjectName("frmJobs");
-  setFixedHeight(73);
+  setFixedHeight(kPanelHeight);
   setMinimumWidth(449);
   setAutoFillBackground(true);
   QPalette green = palette();
@@ -116,6 +116,12 @@ void TfrmJobs::BuildForm() {
   connect(btnSendToPrinter, &QPushButton::clicked, this, &TfrmJobs::btnSendToPrinterClick);
   connect(BitBtn2, &QPushButton::clicked, this, &TfrmJobs::BitBtn2Click);
   connect(BitBtn1, &QPushButton::clicked, this, &TfrmJobs::BitBtn1Click);
+  connect(udCopies, &QSpinBox::valueChanged, this, [this](int copies) {
+    if (panel_) panel_->SetCopies(copies);
+  });
+  connect(chbDelAfterPrinting, &QCheckBox::toggled, this, [this](bool ticked) {
+    if (panel_) panel_->SetDeleteAfterPrinting(ticked);
+  });
 }
 
 }  // namespace quillaven

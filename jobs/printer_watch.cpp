@@ -3,37 +3,47 @@
 
 namespace quillaven {
 
-std::shared_ptr<PrinterWatch> PrinterWatch::Shared(const PrintService& service) {
+std::shared_ptr<PrinterWatch> PrinterWatch::Shared(const PrintService& service, EventLoop& loop) {
   static std::map<const PrintService*, std::weak_ptr<PrinterWatch>> watches;
   std::erase_if(watches, [](const auto& entry) { return entry.second.expired(); });
   std::weak_ptr<PrinterWatch>& entry = watches[&service];
   auto watch = entry.lock();
-  if (!watch) entry = watch = std::make_shared<PrinterWatch>(service);
+  if (!watch) entry = watch = std::make_shared<PrinterWatch>(service, loop);
   return watch;
 }
 
-PrinterWatch::PrinterWatch(const PrintService& service, std::chrono::milliseconds interval)
-    : service_(service), pollContext_(new QObject), status_(service.NewStatus()) {
-  pollContext_->moveToThread(&thread_);
-  connect(&thread_, &QThread::finished, pollContext_, &QObject::deleteLater);
-  thread_.setObjectName("printer watch");
-  thread_.start();
-  timer_.setInterval(interval);
-  connect(&timer_, &QTimer::timeout, this, &PrinterWatch::Poll);
+PrinterWatch::PrinterWatch(const PrintService& service, EventLoop& loop,
+                           std::chrono::milliseconds interval)
+    : loop_(loop), interval_(interval), status_(service.NewStatus()) {
+  thread_ = std::thread([this] { Poll(); });
 }
 
 // A question in progress gives up at once, so the poll thread ends without waiting on the spooler.
 PrinterWatch::~PrinterWatch() {
   status_->CutOffAt(std::chrono::steady_clock::now());
-  timer_.stop();
-  thread_.quit();
-  thread_.wait();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
 }
 
+// A new name is asked about soon: once the event that watches it, and any others it watches
+// meanwhile, has been handled, so one round asks about them all.
 void PrinterWatch::Watch(const std::string& name) {
   if (watched_[name]++ > 0) return;
-  if (!timer_.isActive()) timer_.start();
-  QTimer::singleShot(0, this, &PrinterWatch::Poll);
+  UpdateNames();
+  if (roundPosted_) return;
+  roundPosted_ = true;
+  loop_.Post(lifetime_.Guard([this] {
+    roundPosted_ = false;
+    {
+      std::lock_guard lock(mutex_);
+      asking_ = true;
+    }
+    wake_.notify_all();
+  }));
 }
 
 void PrinterWatch::Unwatch(const std::string& name) {
@@ -41,7 +51,15 @@ void PrinterWatch::Unwatch(const std::string& name) {
   if (entry == watched_.end() || --entry->second > 0) return;
   watched_.erase(entry);
   answers_.erase(name);
-  if (watched_.empty()) timer_.stop();
+  UpdateNames();
+}
+
+// The poll thread asks about the watched names in their order.
+void PrinterWatch::UpdateNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : watched_) names.push_back(entry.first);
+  std::lock_guard lock(mutex_);
+  names_ = std::move(names);
 }
 
 const PrinterStatus* PrinterWatch::Status(const std::string& name) const {
@@ -49,25 +67,31 @@ const PrinterStatus* PrinterWatch::Status(const std::string& name) const {
   return answer == answers_.end() ? nullptr : &answer->second;
 }
 
-void PrinterWatch::Poll() {
-  if (polling_ || watched_.empty()) return;
-  polling_ = true;
-  std::vector<std::string> names;
-  for (const auto& entry : watched_) names.push_back(entry.first);
-  // The answers come back as an event to this object, so they are dropped if it goes first;
-  // it does not go before the poll thread has finished this.
-  QMetaObject::invokeMethod(
-      pollContext_,
-      [this, names] {
-        const auto answers = Ask(names);
-        QMetaObject::invokeMethod(
-            this, [this, answers] { Apply(answers); }, Qt::QueuedConnection);
-      },
-      Qt::QueuedConnection);
+int PrinterWatch::Subscribe(Changed changed) {
+  subscribers_[nextSubscription_] = std::move(changed);
+  return nextSubscription_++;
 }
 
-// Once a question has gone unanswered, the spooler is not asked about the other printers this time:
-// they are as unreachable, and the poll stays within one question's bound.
+void PrinterWatch::Unsubscribe(int subscription) { subscribers_.erase(subscription); }
+
+// One round per interval, or at once when a new name comes; nothing while nothing is watched.
+void PrinterWatch::Poll() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait_for(lock, interval_, [this] { return stopping_ || asking_; });
+    if (stopping_) return;
+    asking_ = false;
+    if (names_.empty()) continue;
+    const std::vector<std::string> names = names_;
+    lock.unlock();
+    auto answers = Ask(names);
+    loop_.Post(lifetime_.Guard([this, answers = std::move(answers)] { Apply(answers); }));
+    lock.lock();
+  }
+}
+
+// Once a question has gone unanswered, the spooler is not asked about the other printers this
+// round: they are as unanswered, and the round stays within one question's bound.
 std::vector<std::pair<std::string, PrinterStatus>> PrinterWatch::Ask(
     const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, PrinterStatus>> answers;
@@ -83,13 +107,14 @@ std::vector<std::pair<std::string, PrinterStatus>> PrinterWatch::Ask(
 }
 
 void PrinterWatch::Apply(const std::vector<std::pair<std::string, PrinterStatus>>& answers) {
-  polling_ = false;
   for (const auto& [name, answer] : answers) {
     if (!watched_.count(name)) continue;
     const auto known = answers_.find(name);
     if (known != answers_.end() && known->second == answer) continue;
     answers_[name] = answer;
-    emit changed(name);
+    const auto subscribers = subscribers_;  // a subscriber may unsubscribe meanwhile
+    for (const auto& [number, changed] : subscribers)
+      if (subscribers_.count(number)) changed(name);
   }
 }
 

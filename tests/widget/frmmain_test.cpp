@@ -3,21 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
 #include "app/settings.h"
-#include "window_fixture.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "test_folder.h"
+#include "window_fixture.h"
 
 namespace quillaven {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, FormHasEveryComponentWithItsCaption) {
   EXPECT_EQ(pages->tabText(0), "Jobs");
   EXPECT_EQ(pages->tabText(1), "Settings");
   EXPECT_EQ(pages->currentWidget()->objectName(), "tshJobs") << "always opens on the Jobs page";
-  Find<QScrollArea>(*window, "pnlJobs");
+  Find<QAbstractScrollArea>(*window, "pnlJobs");
   EXPECT_EQ(Find<QGroupBox>(*window, "GroupBox1")->title(), "Environment Variables");
   EXPECT_EQ(Find<QPushButton>(*window, "btnSetEnv")->text(), "Install");
   EXPECT_EQ(Find<QPushButton>(*window, "btnDelEnv")->text(), "Uninstall");
@@ -61,14 +61,13 @@ TEST_F(MainWindowTest, FormHasEveryComponentWithItsCaption) {
 TEST_F(MainWindowTest, EveryControlHasANameForScreenReaders) {
   auto window = Open();
   for (auto* widget : window->findChildren<QWidget*>()) {
-    const bool interactive = qobject_cast<QAbstractButton*>(widget) ||
-                             qobject_cast<QPlainTextEdit*>(widget) ||
-                             qobject_cast<QScrollArea*>(widget) ||
-                             qobject_cast<QTabWidget*>(widget);
+    const bool interactive =
+        qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QTabWidget*>(widget);
     if (!interactive) continue;
     const auto* button = qobject_cast<QAbstractButton*>(widget);
-    const QString spoken = widget->accessibleName().isEmpty() && button ? button->text()
-                                                                        : widget->accessibleName();
+    const QString spoken =
+        widget->accessibleName().isEmpty() && button ? button->text() : widget->accessibleName();
     EXPECT_FALSE(spoken.isEmpty()) << widget->objectName().toStdString();
   }
 }

@@ -1,0 +1,95 @@
+// MainWindow: what the main window does, whichever front end draws it: the start-up steps in
+// their order, "Minimize on exit", the close decision, Install and Uninstall, and the job list.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_paths.h"
+#include "intake/job_file_list.h"
+#include "intake/job_list.h"
+#include "platform/directories.h"
+#include "platform/environment_notifier.h"
+#include "platform/environment_store.h"
+#include "platform/event_loop.h"
+#include "platform/printer_catalog.h"
+#include "platform/process_environment.h"
+#include "platform/string_list.h"
+
+namespace quillaven {
+
+// What the window works through: the jobs' platform services, and those of the Settings page and
+// the start-up reports; they outlive the window.
+struct WindowServices {
+  JobServices jobs;
+  EnvironmentStore& environmentStore;
+  EnvironmentNotifier& environmentNotifier;
+  const ProcessEnvironment& environment;
+  Directories& directories;
+  PrinterCatalog& printers;
+};
+
+// What the model asks of the window it runs in.
+class MainWindowView {
+ public:
+  virtual ~MainWindowView() = default;
+  virtual void ShowJobsPage() = 0;
+  // Ticks or unticks the "Minimize on exit" box, without it reporting a click.
+  virtual void ShowMinimizeOnExit(bool ticked) = 0;
+  // Appends one line to the installer's memo.
+  virtual void AppendMemoLine(const std::string& line) = 0;
+  // Sends the program to the tray (or minimises it where the desktop has no tray).
+  virtual void MinimizeToTray() = 0;
+  // Asks the window to close, as any close request does: FormCloseQuery decides.
+  virtual void RequestClose() = 0;
+};
+
+class MainWindow {
+ public:
+  // Derives nothing yet: Start runs the start-up steps once the view has built its form.
+  MainWindow(const std::string& exePath, const WindowServices& services, EventLoop& loop,
+             MainWindowView& view, JobListView& jobsView);
+
+  // The start-up steps after the form: Jobs page, "Minimize on exit" from the settings, the
+  // paths, the memo, the start-up reports, and the scan of the jobs folder. Throws what a step
+  // raises.
+  void Start();
+
+  // The "Minimize on exit" box changed: the setting follows it (in memory).
+  void cbMinOnExitClick(bool ticked);
+  bool MinimizeOnExit() const { return minimizeOnExit_; }
+  // Whether the window may close now; when not, the program goes to the tray instead.
+  bool FormCloseQuery();
+  // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
+  void cmdExitClick();
+  // The window closes: every press is asked to stop and waited for, kEndWaitBound at most, while
+  // this instance still owns the run. Raises what a press raised.
+  void FormClose();
+  // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
+  void btnSetEnvClick(bool forAllUsers);
+  // "Uninstall": the five variables out of both scopes.
+  void btnDelEnvClick();
+  // A hand-off text arrived: the job it names is added.
+  void IPCServerClientRead(const std::string& text) { jobs_.AddJob(text); }
+
+  const ProgramPaths& Paths() const { return paths_; }
+  // The printers found at start-up.
+  const StringList& FoundPrinters() const { return Printers; }
+  JobList& Jobs() { return jobs_; }
+
+ private:
+  void LoadMinimizeOnExit();
+
+  std::string exePath_;
+  WindowServices services_;
+  MainWindowView& view_;
+  ProgramPaths paths_;
+  StringList Printers;
+  quillaven::JobFileList JobFileList;
+  JobList jobs_;
+  bool minimizeOnExit_ = false;
+  bool ExitRequested = false;
+};
+
+}  // namespace quillaven

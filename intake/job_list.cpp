@@ -1,0 +1,74 @@
+// JobList: adding, finding and deleting panels, and the start-up scan of the jobs folder.
+#include "intake/job_list.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+#include "intake/globaldef.h"
+#include "jobs/job_files.h"
+#include "logs/ulogs.h"
+
+namespace quillaven {
+
+JobList::JobList(const PanelServices& services, JobListView& view)
+    : services_(services), view_(view) {}
+
+JobList::~JobList() {
+  for (auto& panel : panels_) panel.reset();
+}
+
+void JobList::AddJob(const std::string& ticketPath) {
+  std::lock_guard lock(JobListLock());
+  ToLog(kLogChannel, "Add Job: " + ticketPath);
+  JobPanelObserver& observer = *this;
+  panels_.push_back(std::make_unique<JobPanel>(ticketPath, services_, observer));
+  JobPanel& panel = *panels_.back();
+  byTicket_[ticketPath].push_back(&panel);
+  view_.JobAdded(panel);
+}
+
+JobPanel* JobList::FindJobPanel(const std::string& ticketPath) const {
+  const auto found = byTicket_.find(ticketPath);
+  return found == byTicket_.end() || found->second.empty() ? nullptr : found->second.back();
+}
+
+void JobList::ScanJobsDirectory(JobFileList& list) {
+  list.Update();
+  for (std::size_t i = 0; i < list.Count(); ++i)
+    if (!FindJobPanel(list[i])) AddJob(list[i]);
+}
+
+void JobList::BitBtn1Click(JobPanel& panel) {
+  if (panel.Printing()) return;
+  std::lock_guard lock(JobListLock());
+  panel.TheJob().UnlockFiles();
+  DeleteJobFilesLogged(panel.TheJob().DataFileName());
+  const auto found = std::find_if(panels_.begin(), panels_.end(),
+                                  [&panel](const auto& listed) { return listed.get() == &panel; });
+  if (found == panels_.end()) return;
+  std::erase(byTicket_[panel.GetTicketFileName()], &panel);
+  view_.JobRemoved(panel);
+  // The panel goes once the click that removed it has been handled.
+  services_.loop.Post([gone = std::shared_ptr<JobPanel>(std::move(*found))] {});
+  panels_.erase(found);
+}
+
+void JobList::EndPrinting(std::chrono::steady_clock::time_point deadline) {
+  for (auto& panel : panels_) panel->LeavePrinting();
+  std::exception_ptr error;
+  for (auto& panel : panels_) {
+    try {
+      panel->FinishPrinting(deadline);
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void JobList::JobPanelChanged(const JobPanel& panel, JobPanelChange change) {
+  view_.JobChanged(const_cast<JobPanel&>(panel), change);
+}
+
+}  // namespace quillaven

@@ -1,0 +1,67 @@
+// JobList: the listed jobs, one panel each in the order they were added, whichever front end
+// shows them: AddJob, FindJobPanel, the start-up scan of the jobs folder, and Delete.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "intake/job_file_list.h"
+#include "jobs/job_panel.h"
+
+namespace quillaven {
+
+// Told on the window's thread as panels come, change and go.
+class JobListView {
+ public:
+  virtual ~JobListView() = default;
+  // panel was appended as the last of the list.
+  virtual void JobAdded(JobPanel& panel) = 0;
+  virtual void JobChanged(JobPanel& panel, JobPanelChange change) = 0;
+  // panel leaves the list; it is destroyed once the event that removed it has been handled.
+  virtual void JobRemoved(JobPanel& panel) = 0;
+};
+
+class JobList : private JobPanelObserver {
+ public:
+  JobList(const PanelServices& services, JobListView& view);
+  // The panels go oldest first, each freeing its files.
+  ~JobList() override;
+  JobList(const JobList&) = delete;
+  JobList& operator=(const JobList&) = delete;
+
+  // Adds a panel for the ticket at ticketPath under JobListLock, logging "Add Job: " first.
+  // Raises what logging or reading the ticket raises; no panel is added then.
+  void AddJob(const std::string& ticketPath);
+  // The newest panel made from exactly ticketPath (byte for byte), or none.
+  JobPanel* FindJobPanel(const std::string& ticketPath) const;
+  // Re-reads list (the jobs folder) and adds a panel for each ticket in it that has none yet.
+  // Raises EInOutError when the folder cannot be entered, or what AddJob raises.
+  void ScanJobsDirectory(JobFileList& list);
+  // Delete of panel: under JobListLock, frees and deletes the job's files, logged, and removes
+  // the panel. Nothing while it prints.
+  void BitBtn1Click(JobPanel& panel);
+
+  // The panels, oldest first, hidden ones included.
+  std::size_t Count() const { return panels_.size(); }
+  JobPanel& operator[](std::size_t index) const { return *panels_[index]; }
+
+  // The program ends: every press is asked to stop at once and waited for together until
+  // deadline at most; copies the spooler has accepted stay with it. Raises the first error a
+  // press raised, after all have been waited for.
+  void EndPrinting(std::chrono::steady_clock::time_point deadline);
+
+ private:
+  void JobPanelChanged(const JobPanel& panel, JobPanelChange change) override;
+
+  PanelServices services_;
+  JobListView& view_;
+  std::vector<std::unique_ptr<JobPanel>> panels_;
+  // Each ticket path's panels, oldest first: FindJobPanel stays quick with thousands listed.
+  std::unordered_map<std::string, std::vector<JobPanel*>> byTicket_;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,225 @@
+// JobPanel: construction in its order, Print with its press on a thread of its own, Cancel, the
+// deletion after printing, and the texts a panel shows.
+#include "jobs/job_panel.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "jobs/job_files.h"
+#include "jobs/printer_watch.h"
+#include "logs/ulogs.h"
+#include "platform/print_service_bounds.h"
+
+namespace quillaven {
+namespace {
+
+std::int32_t jobCounter = 0;
+
+inline constexpr char kFilesKept[] = " The job's files are kept.";
+
+// "count of copies copies", as the status line counts them.
+std::string Copies(int count, int copies) {
+  return std::to_string(count) + " of " + std::to_string(copies) + " copies";
+}
+
+}  // namespace
+
+std::int32_t JobCounter() { return jobCounter; }
+
+std::string PrinterStateText(const PrinterStatus* status) {
+  if (status == nullptr) return "Checking the printer\u2026";
+  switch (status->presence) {
+    case PrinterStatus::Presence::kUnreachable:
+    case PrinterStatus::Presence::kNoAnswer:
+      return "The print service does not answer";
+    case PrinterStatus::Presence::kMissing:
+      return "No such printer";
+    case PrinterStatus::Presence::kPresent:
+      break;
+  }
+  const char* state = status->state == PrinterStatus::State::kIdle       ? "idle"
+                      : status->state == PrinterStatus::State::kPrinting ? "printing"
+                                                                         : "stopped";
+  return std::string("Printer ") + state + ", " +
+         (status->acceptingJobs ? "accepting jobs" : "not accepting jobs");
+}
+
+JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
+                   JobPanelObserver& observer)
+    : services_(services), observer_(observer), number_(++jobCounter) {
+  if (services_.jobs.printing == nullptr)
+    throw std::invalid_argument("a job panel needs a print service");
+  name_ = "frmJobs" + std::to_string(number_);
+  job_ = std::make_unique<Job>(ticketPath, services_.jobs);
+  copies_ = std::clamp<int>(static_cast<std::int16_t>(job_->Copies()), kMinCopies, kMaxCopies);
+  job_->LogParameters();
+  job_->LockFiles();
+  printerWatch_ = PrinterWatch::Shared(*services_.jobs.printing, services_.loop);
+  printerSubscription_ = printerWatch_->Subscribe([this](const std::string& name) {
+    if (name == job_->PrinterName()) ShowPrinterState();
+  });
+  printerWatch_->Watch(job_->PrinterName());
+  printerStateText_ = quillaven::PrinterStateText(nullptr);
+}
+
+JobPanel::~JobPanel() {
+  StopWatchingPrinter();
+  // A failing log sink cannot be reported any more; the press is waited for regardless.
+  try {
+    if (press_) {
+      press_->Leave();
+      if (press_->WaitEnded(std::chrono::steady_clock::now() + kEndWaitBound)) {
+        EndPress(false);
+      } else {
+        // The press's thread keeps the job and itself: neither is ever freed.
+        press_->Abandon();
+        static_cast<void>(press_.release());
+        static_cast<void>(job_.release());
+      }
+    }
+  } catch (...) {
+  }
+}
+
+void JobPanel::SetCopies(int copies) {
+  copies_ = std::clamp(copies, kMinCopies, kMaxCopies);
+  Changed(JobPanelChange::kCopies);
+}
+
+void JobPanel::btnSendToPrinterClick() {
+  const int copies = GetCopies();
+  if (Printing() || copies <= 0) return;
+  StartPress(copies);
+}
+
+void JobPanel::BitBtn2Click() {
+  if (!Printing() || cancelling_) return;
+  press_->Stop();
+  cancelling_ = true;
+  Changed(JobPanelChange::kPrinting);
+  ShowStatus("Cancelling\u2026", false);
+}
+
+void JobPanel::LeavePrinting() {
+  if (press_) press_->Leave();
+}
+
+bool JobPanel::FinishPrinting(std::chrono::steady_clock::time_point deadline) {
+  if (!press_) return true;
+  if (!press_->WaitEnded(deadline)) return false;
+  EndPress(true);
+  return true;
+}
+
+// The press's notices reach this panel on the window's thread, in the order it sent them, so its
+// last lines and progress come before its end.
+void JobPanel::StartPress(int copies) {
+  PressNotices notices;
+  notices.linesReady = [this] { TakePressLines(); };
+  notices.progressed = [this](int percent) {
+    progress_ = percent;
+    Changed(JobPanelChange::kProgress);
+  };
+  notices.sending = [this](int copy, int count) {
+    ShowPressStatus("Sending copy " + std::to_string(copy) + " of " + std::to_string(count));
+  };
+  notices.following = [this](int waiting, int handed) {
+    ShowPressStatus("Sent; waiting for the printer to print " + Copies(waiting, handed));
+  };
+  notices.finished = [this] { PressFinished(); };
+  progress_ = 0;
+  cancelling_ = false;
+  Changed(JobPanelChange::kProgress);
+  press_ = std::make_unique<PressThread>(*job_, copies, *services_.jobs.printing, services_.loop,
+                                         std::move(notices));
+  Changed(JobPanelChange::kPrinting);
+}
+
+void JobPanel::TakePressLines() {
+  if (!press_) return;
+  for (const auto& line : press_->TakeLines()) ToLog(kLogChannel, line);
+}
+
+void JobPanel::PressFinished() {
+  if (press_) EndPress(true);
+}
+
+void JobPanel::EndPress(bool shown) {
+  press_->Join();
+  const std::vector<std::string> lines = press_->TakeLines();
+  const PressReport report = press_->Report();
+  const std::exception_ptr error = press_->Error();
+  press_.reset();
+  cancelling_ = false;
+  if (shown) Changed(JobPanelChange::kPrinting);
+  for (const auto& line : lines) ToLog(kLogChannel, line);
+  if (error) {
+    if (shown) ShowStatus(std::string("Printing failed.") + kFilesKept, true);
+    std::rethrow_exception(error);
+  }
+  if (DeletesAfter(report))
+    DeleteAfterPrinting(shown);
+  else if (shown)
+    ShowOutcome(report);
+}
+
+// Files go only once the spooler has printed every copy: a copy that failed, was cancelled or
+// aborted, or whose end is unknown keeps them.
+bool JobPanel::DeletesAfter(const PressReport& report) const {
+  return report.AllCompleted() && deleteAfterPrinting_;
+}
+
+// As the job is gone from the list, its printer is no longer watched for it.
+void JobPanel::DeleteAfterPrinting(bool shown) {
+  job_->UnlockFiles();
+  DeleteJobFilesQuietly(job_->DataFileName());
+  StopWatchingPrinter();
+  hidden_ = true;
+  if (shown) Changed(JobPanelChange::kHidden);
+}
+
+void JobPanel::StopWatchingPrinter() {
+  if (!printerWatch_) return;
+  printerWatch_->Unsubscribe(printerSubscription_);
+  if (job_) printerWatch_->Unwatch(job_->PrinterName());
+  printerWatch_.reset();
+}
+
+void JobPanel::ShowOutcome(const PressReport& report) {
+  const int copies = report.copies;
+  if (report.left > 0)
+    ShowStatus("Left with the print service: " + Copies(report.left, copies) + "." + kFilesKept,
+               false);
+  else if (report.stopped)
+    ShowStatus(std::string("Printing cancelled.") + kFilesKept, true);
+  else if (report.notSent > 0)
+    ShowStatus(std::string("Printing failed: see the run log.") + kFilesKept, true);
+  else if (report.aborted > 0)
+    ShowStatus("The printer aborted " + Copies(report.aborted, copies) + "." + kFilesKept, true);
+  else if (report.cancelled > 0)
+    ShowStatus("Cancelled in the queue: " + Copies(report.cancelled, copies) + "." + kFilesKept,
+               true);
+  else if (report.unknown > 0)
+    ShowStatus("Outcome unknown for " + Copies(report.unknown, copies) + "." + kFilesKept, true);
+  else
+    ShowStatus("Printed: " + Copies(report.completed, copies) + " completed.", false);
+}
+
+void JobPanel::ShowStatus(const std::string& text, bool problem) {
+  statusText_ = text;
+  statusProblem_ = problem;
+  Changed(JobPanelChange::kStatus);
+}
+
+// Where the press is, unless Cancel was pressed: that is what the panel says until it ends.
+void JobPanel::ShowPressStatus(const std::string& text) {
+  if (!cancelling_) ShowStatus(text, false);
+}
+
+void JobPanel::ShowPrinterState() {
+  if (!printerWatch_) return;
+  printerStateText_ = quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
+  Changed(JobPanelChange::kPrinterState);
+}
+
+}  // namespace quillaven

@@ -1,0 +1,142 @@
+// JobPanel: what a job panel does and shows, whichever front end draws it: the job with its
+// files, the copies and "Delete afte printing", Print with its press, Cancel, and the status and
+// printer-state texts.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "jobs/job.h"
+#include "jobs/press_thread.h"
+#include "platform/event_loop.h"
+
+namespace quillaven {
+
+class PrinterWatch;
+
+// Panels made in this run, failed constructions included; each panel is named after it.
+std::int32_t JobCounter();
+
+// The copies a panel offers: the spin box's range.
+inline constexpr int kMinCopies = 1;
+inline constexpr int kMaxCopies = 10000;
+
+// What of a panel changed, so a view can show it again.
+enum class JobPanelChange {
+  kStatus,        // StatusText, StatusIsProblem
+  kPrinterState,  // PrinterStateText
+  kProgress,      // Progress
+  kPrinting,      // Printing, Cancelling: which buttons work
+  kCopies,        // Copies
+  kHidden,        // printed with "Delete afte printing": the panel is no longer shown
+};
+
+// Told of every change of a panel, on the window's thread.
+class JobPanelObserver {
+ public:
+  virtual ~JobPanelObserver() = default;
+  virtual void JobPanelChanged(const class JobPanel& panel, JobPanelChange change) = 0;
+};
+
+// The services a panel works through beyond the job's own; they outlive every panel.
+struct PanelServices {
+  JobServices jobs;  // jobs.printing must be set
+  EventLoop& loop;
+};
+
+class JobPanel {
+ public:
+  // Builds the panel for the ticket at ticketPath: counts it, reads the ticket, logs the job's
+  // parameters and locks its two files, then watches its printer. Throws EFOpenError when the
+  // ticket cannot be loaded; the counter still counts. observer is told of every change.
+  JobPanel(const std::string& ticketPath, const PanelServices& services,
+           JobPanelObserver& observer);
+  // A press still running is stopped as when the program ends and waited for, at most
+  // kEndWaitBound; its lines are logged and the job's files stay, unless every copy had printed
+  // already with "Delete afte printing" ticked. A press that does not end in time is left to
+  // itself with the job, so nothing it uses goes away under it.
+  ~JobPanel();
+  JobPanel(const JobPanel&) = delete;
+  JobPanel& operator=(const JobPanel&) = delete;
+
+  // The panel's component name: "frmJobs" and its number in the run.
+  const std::string& Name() const { return name_; }
+  std::int32_t Number() const { return number_; }
+  std::string GetTicketFileName() const { return job_->TicketFileName(); }
+  Job& TheJob() { return *job_; }
+  const Job& TheJob() const { return *job_; }
+
+  // The copies box: what it shows, taken as the spin box reports it (a signed 16-bit number).
+  int GetCopies() const { return static_cast<std::int16_t>(copies_); }
+  // Sets the copies box, kept within kMinCopies..kMaxCopies as the spin box keeps it.
+  void SetCopies(int copies);
+  // Whether a typed character may reach the copies box: nothing above "9" does.
+  static bool edCopiesKeyPress(char key) { return static_cast<unsigned char>(key) <= '9'; }
+  bool DeleteAfterPrinting() const { return deleteAfterPrinting_; }
+  void SetDeleteAfterPrinting(bool ticked) { deleteAfterPrinting_ = ticked; }
+
+  // Print: sends the chosen number of copies off the window's thread and follows them.
+  void btnSendToPrinterClick();
+  // Cancel: stops the press; the job's files stay.
+  void BitBtn2Click();
+  // Asks a running press to stop because the program ends: the copy being sent is cancelled,
+  // copies the spooler has accepted stay with it. Does not wait.
+  void LeavePrinting();
+  // Waits until deadline at most for a press asked to stop, then shows how it ended; raises what
+  // the press raised. False when the press has not ended by then.
+  bool FinishPrinting(std::chrono::steady_clock::time_point deadline);
+
+  // A press is sending or following this job's copies.
+  bool Printing() const { return press_ != nullptr; }
+  // Cancel was pressed and the press has not ended yet.
+  bool Cancelling() const { return cancelling_; }
+  // Printed with "Delete afte printing": the files are gone and the panel is not shown.
+  bool Hidden() const { return hidden_; }
+  // The press's progress and outcome; empty until the first Print.
+  const std::string& StatusText() const { return statusText_; }
+  bool StatusIsProblem() const { return statusProblem_; }
+  // The printer's state as the spooler last told it.
+  const std::string& PrinterStateText() const { return printerStateText_; }
+  // Share of the press's bytes handed to the spooler, 0 to 100.
+  int Progress() const { return progress_; }
+
+ private:
+  void StartPress(int copies);
+  void TakePressLines();
+  void PressFinished();
+  // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
+  void EndPress(bool shown);
+  bool DeletesAfter(const PressReport& report) const;
+  void DeleteAfterPrinting(bool shown);
+  void StopWatchingPrinter();
+  void ShowOutcome(const PressReport& report);
+  void ShowStatus(const std::string& text, bool problem);
+  void ShowPressStatus(const std::string& text);
+  void ShowPrinterState();
+  void Changed(JobPanelChange change) { observer_.JobPanelChanged(*this, change); }
+
+  PanelServices services_;
+  JobPanelObserver& observer_;
+  std::int32_t number_;
+  std::string name_;
+  std::unique_ptr<Job> job_;
+  int copies_ = kMinCopies;
+  bool deleteAfterPrinting_ = true;
+  bool cancelling_ = false;
+  bool hidden_ = false;
+  std::string statusText_;
+  bool statusProblem_ = false;
+  std::string printerStateText_;
+  int progress_ = 0;
+  std::shared_ptr<PrinterWatch> printerWatch_;
+  int printerSubscription_ = 0;
+  std::unique_ptr<PressThread> press_;
+};
+
+// The printer-state line for status, as a panel shows it; status null: not asked yet.
+std::string PrinterStateText(const PrinterStatus* status);
+
+}  // namespace quillaven

@@ -1,0 +1,84 @@
+// PressThread: the press on a std::thread, its lines queued for the window's thread.
+#include "jobs/press_thread.h"
+
+#include <utility>
+
+namespace quillaven {
+
+PressThread::PressThread(Job& job, int copies, const PrintService& service, EventLoop& loop,
+                         PressNotices notices, std::chrono::milliseconds followInterval)
+    : loop_(loop), notices_(std::move(notices)), followInterval_(followInterval) {
+  thread_ = std::thread([this, &job, copies, &service] { Run(job, copies, service); });
+}
+
+PressThread::~PressThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+// The whole press, then finished, whatever happened.
+void PressThread::Run(Job& job, int copies, const PrintService& service) {
+  try {
+    const auto spooler = service.NewSpooler();
+    const auto status = service.NewStatus();
+    report_ = PrintPress(job, copies, *spooler, *status, *this, stop_, followInterval_).Run();
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  endedEvent_.notify_all();
+  Notify(notices_.finished);
+}
+
+bool PressThread::WaitEnded(Clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return endedEvent_.wait_until(lock, deadline, [this] { return ended_; });
+}
+
+void PressThread::Abandon() {
+  abandoned_ = true;
+  thread_.detach();
+}
+
+// Posted notices run on the window's thread, as Abandon does: none comes after it.
+void PressThread::Notify(std::function<void()> notice) {
+  if (!notice) return;
+  loop_.Post(lifetime_.Guard([this, notice = std::move(notice)] {
+    if (!abandoned_) notice();
+  }));
+}
+
+std::vector<std::string> PressThread::TakeLines() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(lines_, {});
+}
+
+// One notice per batch: the window's thread takes every line waiting when it comes.
+void PressThread::Log(const std::string& line) {
+  bool first = false;
+  {
+    std::lock_guard lock(mutex_);
+    first = lines_.empty();
+    lines_.push_back(line);
+  }
+  if (first) Notify(notices_.linesReady);
+}
+
+void PressThread::Progress(std::uint64_t handed, std::uint64_t total) {
+  const int percent = total == 0 ? 100 : static_cast<int>(handed * 100 / total);
+  if (percent == percent_ || !notices_.progressed) return;
+  percent_ = percent;
+  Notify([this, percent] { notices_.progressed(percent); });
+}
+
+void PressThread::Sending(int copy, int copies) {
+  if (notices_.sending) Notify([this, copy, copies] { notices_.sending(copy, copies); });
+}
+
+void PressThread::Following(int waiting, int handed) {
+  if (notices_.following) Notify([this, waiting, handed] { notices_.following(waiting, handed); });
+}
+
+}  // namespace quillaven
