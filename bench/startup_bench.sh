@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Start-up time and memory of the running instance with 100, 1,000 and 10,000 tickets waiting in
-# jobs/: from its start until the last ticket's file is locked, and its resident memory then,
-# beside the same program with no tickets. Figures only. Usage: startup_bench.sh [BUILD] [COUNTS]
+# Start-up time and memory of the running instance with tickets waiting in jobs/: from its start
+# until the last ticket's file is locked (the window shows right after), and its resident memory
+# then, beside the same program with no tickets; then the time from a stop signal to its end,
+# with every "Unlock file " line written. Figures only. Usage: startup_bench.sh [BUILD] [COUNTS]
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-$HERE/../build}" && pwd)
@@ -15,7 +16,7 @@ bench_work
 hard=$(ulimit -Hn)
 if [ "$hard" != unlimited ] && [ "$hard" -lt 524288 ]; then ulimit -Hn 524288 2>/dev/null || true; fi
 echo "open-file limit: $(ulimit -Hn)"
-printf '%-8s %12s %14s\n' tickets "start-up" "resident memory"
+printf '%-8s %12s %16s %10s %14s\n' tickets "start-up" "resident memory" ending "unlock lines"
 for count in $COUNTS; do
   app=$WORK/app-$count
   bench_program "$app"
@@ -42,8 +43,12 @@ for count in $COUNTS; do
   done
   elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
   rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
-  printf '%-8s %9d ms %11.1f MiB\n' "$count" "$elapsed_ms" "$(awk -v k="$rss_kb" 'BEGIN { print k / 1024 }')"
+  start=$(date +%s%N)
   kill -TERM "$pid"
   wait "$pid" || true
+  ending_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  unlocked=$(tr -d '\r' <"$log" | grep -c '^Unlock file ' || true)
+  printf '%-8s %9d ms %13.1f MiB %7d ms %14d\n' "$count" "$elapsed_ms" \
+    "$(awk -v k="$rss_kb" 'BEGIN { print k / 1024 }')" "$ending_ms" "$unlocked"
   rm -rf "$app"
 done
