@@ -19,7 +19,8 @@ SERVER_MAC=02:51:0a:00:00:02
 unshare --net sleep 3600 &
 SERVER_NS=$!
 CHILDREN+=("$SERVER_NS")
-wait_for test "$(readlink /proc/$SERVER_NS/ns/net)" != "$(readlink /proc/$$/ns/net)"
+server_ns_ready() { [ "$(readlink /proc/$SERVER_NS/ns/net)" != "$(readlink /proc/$$/ns/net)" ]; }
+wait_for server_ns_ready
 IN_SERVER=(nsenter --net=/proc/$SERVER_NS/ns/net)
 ip link add veth0 type veth peer name veth1 address "$SERVER_MAC"
 ip link set veth1 netns "$SERVER_NS"
