@@ -101,12 +101,12 @@ ipp_t* CupsSpoolerStatus::Ask(ipp_t* request, int& status) {
 
 PrinterStatus CupsSpoolerStatus::QueryPrinter(const std::string& name) {
   PrinterStatus printer;
-  const std::string queue = name.substr(0, name.find('/'));
-  if (queue.empty()) {
+  // Queue names never hold a "/": opening such a name for printing fails, instance part or not.
+  if (name.empty() || name.find('/') != std::string::npos) {
     printer.presence = PrinterStatus::Presence::kMissing;
     return printer;
   }
-  ipp_t* request = Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", PrinterUri(queue));
+  ipp_t* request = Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", PrinterUri(name));
   static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
                 kAttributes);

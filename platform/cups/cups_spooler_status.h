@@ -18,8 +18,9 @@ class CupsSpoolerStatus : public SpoolerStatus {
   CupsSpoolerStatus(const CupsSpoolerStatus&) = delete;
   CupsSpoolerStatus& operator=(const CupsSpoolerStatus&) = delete;
 
-  // The queue of name (an instance after "/" is the queue's); unreachable also when the
-  // scheduler refuses to tell, by policy for one.
+  // The queue named name; missing for a name with an instance part after "/", which no queue
+  // has and which Print cannot open either; unreachable also when the scheduler refuses to tell,
+  // by policy for one.
   PrinterStatus QueryPrinter(const std::string& name) override;
   // kGone when the scheduler no longer keeps the job in its history.
   SpoolJobState QueryJob(int id) override;
