@@ -69,8 +69,7 @@ bool Writable(const std::string& target, const struct stat& old) {
 
 // The new file takes the old one's mode and owner; where the owner cannot be kept, it stays ours.
 void KeepAttributes(int fd, const struct stat& old) {
-  if (old.st_uid != geteuid() || old.st_gid != getegid())
-    (void)!fchown(fd, old.st_uid, old.st_gid);
+  if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
   fchmod(fd, old.st_mode & 07777);
 }
 

@@ -222,7 +222,6 @@ TEST_F(CupsPrintPanelTest, ThePrinterStateFollowsRejectAndAccept) {
   ASSERT_EQ(Shell("cupsaccept cap"), 0);
   EXPECT_TRUE(StateIs(panel, "Printer idle, accepting jobs"));
   EXPECT_EQ(panel.lbPrinterState->accessibleName(), "Printer idle, accepting jobs");
-
 }
 
 // What the panel says of its printer is what Print meets: a printer the spooler cannot open.
