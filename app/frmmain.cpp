@@ -15,6 +15,7 @@
 #include "envsetup/env_installer.h"
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
+#include "intake/ipc_server.h"
 #include "app/tray_icon.h"
 #include "jobs/frmjobframe.h"
 #include "logs/ulogs.h"
@@ -69,6 +70,8 @@ void TfrmQuillaven::cmdExitClick() {
   ExitRequested = true;
   close();
 }
+
+void TfrmQuillaven::StopListening() { IPCServer->Close(); }
 
 bool TfrmQuillaven::FormCloseQuery() {
   if (ExitRequested) return true;
