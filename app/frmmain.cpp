@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/job_scroll_box.h"
+#include "intake/ipc_server.h"
 #include "app/tray_icon.h"
 #include "jobs/frmjobframe.h"
 #include "logs/ulogs.h"
@@ -58,6 +59,8 @@ void TfrmQuillaven::AppendMemoLine(const std::string& line) {
 }
 
 void TfrmQuillaven::MinimizeToTray() { TrayIcon->Minimize(); }
+
+void TfrmQuillaven::StopListening() { IPCServer->Close(); }
 
 void TfrmQuillaven::closeEvent(QCloseEvent* event) {
   if (!model_->FormCloseQuery()) {

@@ -40,6 +40,8 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
   void cmdExitClick() { model_->cmdExitClick(); }
+  // Closes the hand-off listener for good, once the window has closed.
+  void StopListening();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick();
   // "Uninstall": the five variables out of both scopes.
