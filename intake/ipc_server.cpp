@@ -1,5 +1,4 @@
-// IPCServer: accepts connections of this user only, gathers each one's bytes until the peer
-// closes, and hands the whole text on unchanged.
+// IPCServer: the POSIX sockets of the hand-off channel, each watched by a socket notifier.
 #include "intake/ipc_server.h"
 
 #include <sys/socket.h>
@@ -8,12 +7,8 @@
 #include <QSocketNotifier>
 
 #include "intake/forward.h"
-#include "jobs/job_ticket.h"
-#include "logs/ulogs.h"
-#include "platform/exception.h"
 #include "platform/posix/file_owner.h"
 #include "platform/posix/listen_socket.h"
-#include "platform/string_list.h"
 
 namespace quillaven {
 namespace {
@@ -22,114 +17,77 @@ namespace {
 // queue, and the kernel then resets connections whose text their senders believe delivered.
 inline constexpr int kBacklog = SOMAXCONN;
 
-inline constexpr char kTooLongMessage[] = "Hand-off refused: text longer than 4096 bytes";
-static_assert(kMaxHandOffText == 4096, "the refusal names the bound");
-inline constexpr char kNotThisUsersMessage[] =
-    "Hand-off refused: sender gone, and the ticket or its data file is not this user's: ";
-
-// Whether text names a ticket of this user whose data file is this user's too. Nobody but the
-// owner (or the superuser) makes files of that owner, so another user cannot get a job of theirs
-// listed this way.
-bool NamesTicketOfThisUser(const std::string& text) {
-  if (!OwnedByThisUser(text)) return false;
-  StringList lines;
-  try {
-    lines.LoadFromFile(text);
-  } catch (const EFOpenError&) {
-    return false;
-  }
-  return OwnedByThisUser(JobTicket(lines.Text()).File());
-}
-
 }  // namespace
 
 IPCServer::IPCServer(QObject* parent, ClientRead onClientRead)
-    : QObject(parent), onClientRead_(std::move(onClientRead)) {
+    : QObject(parent), listener_(*this, std::move(onClientRead)) {
   setObjectName("IPCServer");
-  listener_ = OpenListeningSocket(kHandOffAddress, kHandOffPort, kBacklog);
-  listenerNotifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
-  connect(listenerNotifier_, &QSocketNotifier::activated, this, &IPCServer::AcceptWaiting);
+  socket_ = OpenListeningSocket(kHandOffAddress, kHandOffPort, kBacklog);
+  socketNotifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
+  connect(socketNotifier_, &QSocketNotifier::activated, this,
+          [this] { listener_.AcceptWaiting(); });
 }
 
-IPCServer::~IPCServer() { Close(); }
+IPCServer::~IPCServer() { listener_.Close(); }
 
-void IPCServer::Close() {
-  while (!connections_.empty()) Refuse(connections_.begin()->first);
-  if (listener_ < 0) return;
-  listenerNotifier_->setEnabled(false);
-  CloseSocket(listener_);
-  listener_ = -1;
+int IPCServer::Accept() {
+  const int connection = AcceptConnection(socket_);
+  if (connection < 0) return -1;
+  auto* notifier = new QSocketNotifier(connection, QSocketNotifier::Read, this);
+  notifiers_[connection] = notifier;
+  connect(notifier, &QSocketNotifier::activated, this,
+          [this, connection] { listener_.ConnectionReady(connection); });
+  return connection;
 }
 
-void IPCServer::AcceptWaiting() {
-  if (listener_ < 0) return;
-  for (int fd; (fd = AcceptConnection(listener_)) >= 0;) Accept(fd);
+HandOffSockets::Sender IPCServer::SenderOf(int connection, std::string& who) {
+  const auto user = PeerUser(connection);
+  if (!user) return Sender::kGone;
+  if (*user == geteuid()) return Sender::kThisUser;
+  who = "user " + std::to_string(*user);
+  return Sender::kOtherUser;
 }
 
-// Any local user can reach the port: a connection of another user is closed unread.
-void IPCServer::Accept(int fd) {
-  const auto user = PeerUser(fd);
-  if (user && *user != geteuid()) {
-    CloseSocket(fd);
-    ToLog(kLogChannel,
-          "Hand-off refused: connection of user " + std::to_string(*user) + " closed unread");
-    return;
+int IPCServer::PendingError(int connection) { return PendingSocketError(connection); }
+
+HandOffSockets::Read IPCServer::ReadWaiting(int connection, std::string& text, std::size_t limit) {
+  switch (quillaven::ReadWaiting(connection, text, limit)) {
+    case ReadOutcome::Closed:
+      return Read::kClosed;
+    case ReadOutcome::TooLong:
+      return Read::kTooLong;
+    default:
+      return Read::kWaiting;
   }
-  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-  connections_[fd] = {notifier, std::string(), user.has_value()};
-  connect(notifier, &QSocketNotifier::activated, this, [this, fd] { ConnectionReady(fd); });
 }
 
-void IPCServer::ConnectionReady(int fd) {
-  Connection& connection = connections_.at(fd);
-  if (const int error = PendingSocketError(fd)) {
-    Discard(fd);
-    throw Exception("Asynchronous socket error " + std::to_string(error));
-  }
-  ReadOutcome outcome;
-  try {
-    outcome = ReadWaiting(fd, connection.text, kMaxHandOffText);
-  } catch (const ESocketError&) {
-    Discard(fd);
-    throw;
-  }
-  if (outcome == ReadOutcome::TooLong) {
-    Refuse(fd);
-    ToLog(kLogChannel, kTooLongMessage);
-    return;
-  }
-  if (outcome != ReadOutcome::Closed) return;
-  std::string text = std::move(connection.text);
-  const bool senderKnown = connection.senderKnown;
-  Discard(fd);
-  TakeText(std::move(text), senderKnown);
+void IPCServer::Forget(int connection) {
+  const auto found = notifiers_.find(connection);
+  if (found == notifiers_.end()) return;
+  found->second->setEnabled(false);
+  found->second->deleteLater();
+  notifiers_.erase(found);
 }
 
-void IPCServer::TakeText(std::string text, bool senderKnown) {
-  if (text.empty()) return;
-  if (!senderKnown && !NamesTicketOfThisUser(text)) {
-    ToLog(kLogChannel, kNotThisUsersMessage + text);
-    return;
-  }
-  onClientRead_(text);
+void IPCServer::Close(int connection) {
+  Forget(connection);
+  CloseSocket(connection);
 }
 
-void IPCServer::Forget(int fd) {
-  auto found = connections_.find(fd);
-  if (found == connections_.end()) return;
-  found->second.notifier->setEnabled(false);
-  found->second.notifier->deleteLater();
-  connections_.erase(found);
+void IPCServer::Reset(int connection) {
+  Forget(connection);
+  ResetSocket(connection);
 }
 
-void IPCServer::Discard(int fd) {
-  Forget(fd);
-  CloseSocket(fd);
+void IPCServer::CloseListener() {
+  if (socket_ < 0) return;
+  socketNotifier_->setEnabled(false);
+  CloseSocket(socket_);
+  socket_ = -1;
 }
 
-void IPCServer::Refuse(int fd) {
-  Forget(fd);
-  ResetSocket(fd);
+bool IPCServer::OwnedByThisUser(const std::string& path) {
+  return quillaven::OwnedByThisUser(path);
 }
 
 }  // namespace quillaven

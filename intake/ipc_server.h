@@ -1,4 +1,5 @@
-// IPCServer: the hand-off listener, serviced by the event loop without blocking.
+// IPCServer: the hand-off listener of the Qt front end: the listening socket and its connections,
+// watched by the event loop without blocking, for the core's HandOffListener.
 #pragma once
 
 #include <QObject>
@@ -6,49 +7,44 @@
 #include <map>
 #include <string>
 
+#include "intake/hand_off_listener.h"
+#include "platform/hand_off_sockets.h"
+
 class QSocketNotifier;
 
 namespace quillaven {
 
-class IPCServer : public QObject {
+class IPCServer : public QObject, private HandOffSockets {
   Q_OBJECT
 
  public:
-  using ClientRead = std::function<void(const std::string& text)>;
+  using ClientRead = HandOffListener::ClientRead;
 
   // Listens on 127.0.0.1:37051 at once; onClientRead receives each connection's whole text once
-  // its peer has closed. Throws ESocketError when the port cannot be opened.
+  // its sender has closed. Throws ESocketError when the port cannot be opened.
   IPCServer(QObject* parent, ClientRead onClientRead);
   ~IPCServer() override;
 
   // Stops listening for good: waiting and open connections are reset, so their senders learn that
   // nothing was taken.
-  void Close();
+  void Close() { listener_.Close(); }
 
  private:
-  struct Connection {
-    QSocketNotifier* notifier;
-    std::string text;
-    // The kernel named this user as the sender. A sender that closed before it was accepted
-    // cannot be named any more; its text is taken only when it names a ticket of this user.
-    bool senderKnown;
-  };
+  int Accept() override;
+  Sender SenderOf(int connection, std::string& who) override;
+  int PendingError(int connection) override;
+  Read ReadWaiting(int connection, std::string& text, std::size_t limit) override;
+  void Close(int connection) override;
+  void Reset(int connection) override;
+  void CloseListener() override;
+  bool OwnedByThisUser(const std::string& path) override;
+  // Stops watching connection.
+  void Forget(int connection);
 
-  void AcceptWaiting();
-  void Accept(int fd);
-  void ConnectionReady(int fd);
-  void TakeText(std::string text, bool senderKnown);
-  // Stops watching fd and forgets it.
-  void Forget(int fd);
-  // Forgets fd and closes it in order.
-  void Discard(int fd);
-  // Forgets fd and resets it: a sender waiting for the close learns that nothing was taken.
-  void Refuse(int fd);
-
-  int listener_ = -1;
-  QSocketNotifier* listenerNotifier_ = nullptr;
-  ClientRead onClientRead_;
-  std::map<int, Connection> connections_;
+  int socket_ = -1;
+  QSocketNotifier* socketNotifier_ = nullptr;
+  std::map<int, QSocketNotifier*> notifiers_;
+  HandOffListener listener_;  // last: it goes first, closing what is open
 };
 
 }  // namespace quillaven

@@ -1,0 +1,57 @@
+// HandOffListener: the running instance's side of the hand-off channel, whichever platform carries
+// it: each connection of this user gathered until its sender closes, within the text bound, and
+// handed on whole.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/hand_off_sockets.h"
+
+namespace quillaven {
+
+class HandOffListener {
+ public:
+  using ClientRead = std::function<void(const std::string& text)>;
+
+  // onClientRead receives each connection's whole text once its sender has closed.
+  HandOffListener(HandOffSockets& sockets, ClientRead onClientRead);
+  // Closes what is still open.
+  ~HandOffListener();
+  HandOffListener(const HandOffListener&) = delete;
+  HandOffListener& operator=(const HandOffListener&) = delete;
+
+  // The listening socket has connections waiting: each is taken, or closed unread when another
+  // user sent it (logged).
+  void AcceptWaiting();
+  // connection has data, or its sender has closed. Raises "Asynchronous socket error %d" for an
+  // error the system holds for it, the read's ESocketError, or what onClientRead raises; the
+  // connection is closed first.
+  void ConnectionReady(int connection);
+  // Stops listening for good: waiting and open connections are reset, so their senders learn that
+  // nothing was taken.
+  void Close();
+
+ private:
+  struct Connection {
+    std::string text;
+    // The system named this user as the sender. One that closed before it was taken cannot be
+    // named any more; its text is taken only when it names a ticket of this user.
+    bool senderKnown;
+  };
+
+  void TakeText(const std::string& text, bool senderKnown);
+  bool NamesTicketOfThisUser(const std::string& text);
+  // Forgets connection and closes it in order.
+  void Discard(int connection);
+  // Forgets connection and resets it.
+  void Refuse(int connection);
+
+  HandOffSockets& sockets_;
+  ClientRead onClientRead_;
+  std::map<int, Connection> connections_;
+  bool closed_ = false;
+};
+
+}  // namespace quillaven

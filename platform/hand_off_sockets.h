@@ -1,0 +1,44 @@
+// The listening end of the hand-off channel as the platform gives it: the listening socket, the
+// connections it accepts, who sent them, and whose a file is.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quillaven {
+
+class HandOffSockets {
+ public:
+  enum class Sender {
+    kThisUser,   // the connecting end belongs to the user this program runs as
+    kOtherUser,  // to another user
+    kGone,       // cannot be asked any more: the sender closed before the connection was taken
+  };
+  enum class Read {
+    kWaiting,  // all that waited was read; the sender has not closed yet
+    kClosed,   // the sender closed: the text is whole
+    kTooLong,  // more than the limit came; the rest is left unread
+  };
+
+  virtual ~HandOffSockets() = default;
+  // The next connection waiting to be taken, or -1 when none waits. Its notices reach the
+  // listener from now on, until it is closed.
+  virtual int Accept() = 0;
+  // Who sent connection; for another user, who (as the log names them: "user 1001").
+  virtual Sender SenderOf(int connection, std::string& who) = 0;
+  // The error the system holds for connection (a reset by the sender, say); 0 when none.
+  virtual int PendingError(int connection) = 0;
+  // Appends what waits on connection to text, at most limit bytes in all. Throws ESocketError
+  // ("recv") when reading fails.
+  virtual Read ReadWaiting(int connection, std::string& text, std::size_t limit) = 0;
+  // Closes connection in order.
+  virtual void Close(int connection) = 0;
+  // Closes connection abortively, so a sender waiting for the close learns nothing was taken.
+  virtual void Reset(int connection) = 0;
+  // Stops listening for good.
+  virtual void CloseListener() = 0;
+  // Whether path (its links followed) is a plain file of the user this program runs as.
+  virtual bool OwnedByThisUser(const std::string& path) = 0;
+};
+
+}  // namespace quillaven
