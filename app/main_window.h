@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 #include "intake/job_file_list.h"
 #include "intake/job_list.h"
 #include "platform/directories.h"
@@ -15,7 +15,7 @@
 #include "platform/event_loop.h"
 #include "platform/printer_catalog.h"
 #include "platform/process_environment.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 namespace quillaven {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/front_end.h"
+#include "platform/front_end.h"
 #include "platform/file_replacer.h"
 #include "platform/hand_off_client.h"
 #include "platform/instance_guard.h"

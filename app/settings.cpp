@@ -3,7 +3,7 @@
 
 #include "logs/ulogs.h"
 #include "platform/exception.h"
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 namespace quillaven {
 

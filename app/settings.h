@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/file_replacer.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 namespace quillaven {
 

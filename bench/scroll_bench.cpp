@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frmmain.h"
-#include "app/job_scroll_box.h"
+#include "ui/qt/frmmain.h"
+#include "ui/qt/job_scroll_box.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"

@@ -2,7 +2,7 @@
 // removes them from both, and announces each pass.
 #pragma once
 
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 #include "platform/environment_notifier.h"
 #include "platform/environment_store.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 
 namespace quillaven {
 

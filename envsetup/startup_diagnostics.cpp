@@ -3,7 +3,7 @@
 
 #include "envsetup/environment_variables.h"
 #include "logs/ulogs.h"
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 namespace quillaven {
 namespace {

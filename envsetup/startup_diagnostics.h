@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 #include "platform/directories.h"
 #include "platform/printer_catalog.h"
 #include "platform/process_environment.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 namespace quillaven {
 

@@ -7,7 +7,7 @@
 #include "jobs/job_ticket.h"
 #include "logs/ulogs.h"
 #include "platform/exception.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 namespace quillaven {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/held_file.h"
 #include "platform/print_service.h"
 #include "platform/spooler.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 #include "platform/text_converter.h"
 
 namespace quillaven {

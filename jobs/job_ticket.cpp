@@ -1,7 +1,7 @@
 // Reading the four values of a job ticket, and the rules that tie a ticket to its data file.
 #include "jobs/job_ticket.h"
 
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 namespace quillaven {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/string_list.h"
+#include "base/string_list.h"
 #include "platform/text_converter.h"
 
 namespace quillaven {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "logs/tlog.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 namespace quillaven {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 namespace quillaven {
 namespace {

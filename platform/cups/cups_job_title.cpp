@@ -1,7 +1,7 @@
 // Making a job name acceptable to CUPS without losing more of it than needed.
 #include "platform/cups/cups_job_title.h"
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace quillaven {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/front_end.h"
+#include "platform/front_end.h"
 
 namespace quillaven {
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/sysutils.h"
-#include "platform/utf8.h"
+#include "base/sysutils.h"
+#include "base/utf8.h"
 
 namespace quillaven {
 namespace {

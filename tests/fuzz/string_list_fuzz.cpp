@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "jobs/job_ticket.h"
-#include "platform/sysutils.h"
-#include "platform/utf8.h"
+#include "base/sysutils.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 #include "envsetup/startup_diagnostics.h"
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"

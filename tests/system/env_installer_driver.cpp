@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 #include "envsetup/env_installer.h"
 #include "platform/dbus/dbus_environment_notifier.h"
 #include "platform/exception.h"

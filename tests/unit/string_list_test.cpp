@@ -1,5 +1,5 @@
 // Line rules, name lookup and saving of StringList.
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

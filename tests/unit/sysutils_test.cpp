@@ -1,5 +1,5 @@
 // The integer and truth-value conversions, case by case.
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 #include <gtest/gtest.h>
 

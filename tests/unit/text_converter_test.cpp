@@ -5,7 +5,7 @@
 
 #include "jobs/job_ticket.h"
 #include "platform/posix/iconv_text_converter.h"
-#include "platform/utf8.h"
+#include "base/utf8.h"
 #include "scoped_variable.h"
 
 namespace quillaven {

@@ -1,5 +1,5 @@
 // The standard exception box: its title, icon and text, and a text too long to show whole.
-#include "app/exception_box.h"
+#include "ui/qt/exception_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The main window driven by its component names: form, start-up page, settings box and closing.
-#include "app/frmmain.h"
+#include "ui/qt/frmmain.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "log_registry.h"
-#include "logs/caption_log.h"
-#include "logs/status_bar_log.h"
+#include "ui/qt/caption_log.h"
+#include "ui/qt/status_bar_log.h"
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"
 #include "modal_boxes.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "app/settings.h"
-#include "jobs/frmjobframe.h"
+#include "ui/qt/frmjobframe.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "scripted_print_service.h"

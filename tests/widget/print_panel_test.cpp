@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/settings.h"
-#include "jobs/frmjobframe.h"
+#include "ui/qt/frmjobframe.h"
 #include "log_registry.h"
 #include "scripted_print_service.h"
 #include "window_fixture.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/frmmain.h"
+#include "ui/qt/frmmain.h"
 #include "app/settings.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"

@@ -1,5 +1,5 @@
 // UTF-8 well-formedness: the table of well-formed byte sequences of the Unicode standard.
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace quillaven {
 namespace {

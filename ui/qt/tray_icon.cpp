@@ -1,5 +1,5 @@
 // The tray icon: double-click restores, right-click opens the menu, a single click does nothing.
-#include "app/tray_icon.h"
+#include "ui/qt/tray_icon.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -1,12 +1,12 @@
 // TJobScrollBox: rows of varying height, their tops kept as running sums, and views bound to the
 // rows the viewport shows.
-#include "app/job_scroll_box.h"
+#include "ui/qt/job_scroll_box.h"
 
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
-#include "jobs/frmjobframe.h"
+#include "ui/qt/frmjobframe.h"
 
 namespace quillaven {
 namespace {

@@ -1,12 +1,12 @@
 // Runs the main window's event loop; errors of event handlers go to the exception box and the
 // loop goes on.
-#include "app/qt_front_end.h"
+#include "ui/qt/qt_front_end.h"
 
 #include <QApplication>
 
-#include "app/exception_box.h"
-#include "app/frmmain.h"
-#include "app/quit_signals.h"
+#include "ui/qt/exception_box.h"
+#include "ui/qt/frmmain.h"
+#include "ui/qt/quit_signals.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"

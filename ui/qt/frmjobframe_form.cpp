@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/named.h"
-#include "jobs/frmjobframe.h"
+#include "ui/qt/named.h"
+#include "ui/qt/frmjobframe.h"
 
 namespace quillaven {
 namespace {

@@ -1,5 +1,5 @@
 // Draws the program icon; the same design as quillaven.svg for the desktop file.
-#include "app/program_icon.h"
+#include "ui/qt/program_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

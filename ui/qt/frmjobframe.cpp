@@ -1,6 +1,6 @@
 // TfrmJobs: binding a view to a panel, showing what changes, and forwarding its buttons, copies
 // box and check box.
-#include "jobs/frmjobframe.h"
+#include "ui/qt/frmjobframe.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "app/job_scroll_box.h"
+#include "ui/qt/job_scroll_box.h"
 #include "intake/job_list.h"
 
 namespace quillaven {

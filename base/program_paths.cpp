@@ -1,5 +1,5 @@
 // Deriving the program's folders from the executable's path.
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 
 namespace quillaven {
 

@@ -1,6 +1,6 @@
 // TMessageBoxLog, and the box sink every run has on channels 0 to 5 from the moment the window
 // library is loaded.
-#include "logs/message_box_log.h"
+#include "ui/qt/message_box_log.h"
 
 #include <QApplication>
 #include <QMessageBox>

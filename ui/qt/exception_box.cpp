@@ -1,5 +1,5 @@
 // ShowExceptionBox: the one place that shows an error to the user.
-#include "app/exception_box.h"
+#include "ui/qt/exception_box.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Text comparisons and the integer, float and truth-value conversions of the class library.
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,11 +1,11 @@
 // Line splitting, name lookup and file round trips of StringList.
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "platform/exception.h"
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 namespace quillaven {
 namespace {

@@ -1,5 +1,5 @@
 // IPCServer: the POSIX sockets of the hand-off channel, each watched by a socket notifier.
-#include "intake/ipc_server.h"
+#include "ui/qt/ipc_server.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

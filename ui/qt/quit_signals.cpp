@@ -1,5 +1,5 @@
 // A self-pipe: the handler only writes a byte; the event loop does the rest.
-#include "app/quit_signals.h"
+#include "ui/qt/quit_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

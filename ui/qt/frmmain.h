@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/qt_event_loop.h"
+#include "ui/qt/qt_event_loop.h"
 
 class QAction;
 class QCheckBox;

@@ -1,5 +1,5 @@
 // TfrmQuillaven: the window's start-up, what the model asks of it, and its close requests.
-#include "app/frmmain.h"
+#include "ui/qt/frmmain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/job_scroll_box.h"
-#include "intake/ipc_server.h"
-#include "app/tray_icon.h"
-#include "jobs/frmjobframe.h"
+#include "ui/qt/job_scroll_box.h"
+#include "ui/qt/ipc_server.h"
+#include "ui/qt/tray_icon.h"
+#include "ui/qt/frmjobframe.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {

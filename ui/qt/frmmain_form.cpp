@@ -10,12 +10,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/frmmain.h"
-#include "app/job_scroll_box.h"
-#include "app/named.h"
-#include "app/program_icon.h"
-#include "app/tray_icon.h"
-#include "intake/ipc_server.h"
+#include "ui/qt/frmmain.h"
+#include "ui/qt/job_scroll_box.h"
+#include "ui/qt/named.h"
+#include "ui/qt/program_icon.h"
+#include "ui/qt/tray_icon.h"
+#include "ui/qt/ipc_server.h"
 
 namespace quillaven {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/front_end.h"
+#include "platform/front_end.h"
 
 class QApplication;
 

@@ -1,5 +1,5 @@
 // TCaptionLog: a label's or button's text, or a window's title for other controls.
-#include "logs/caption_log.h"
+#include "ui/qt/caption_log.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/process_entry.h"
-#include "app/program_paths.h"
+#include "base/program_paths.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "platform/posix/front_end_module.h"
