@@ -88,6 +88,7 @@ class TfrmQuillaven : public QWidget {
   void BuildForm();
   void BuildJobsPage();
   void BuildSettingsPage();
+  void BuildInstallerControls();
   void BuildTray();
 
   void IPCServerClientRead(const std::string& text);
