@@ -2,11 +2,13 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -21,6 +23,24 @@
 
 namespace quillaven {
 namespace {
+
+inline constexpr QPoint kWindowPlace{502, 216};
+inline constexpr QSize kWindowSize{681, 524};
+
+// Where a window designed at designed goes: there, where it lies wholly on the available area of
+// the screen it is on (or the main screen); otherwise as little away from there as keeps it on
+// that area, made smaller if it is larger than the area.
+QRect PlaceOnScreen(const QRect& designed) {
+  QScreen* screen = QGuiApplication::screenAt(designed.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return designed;
+  const QRect area = screen->availableGeometry();
+  QRect placed(designed.topLeft(), designed.size().boundedTo(area.size()));
+  placed.moveLeft(
+      std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+  placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+  return placed;
+}
 
 // The Settings page's designed places and sizes, kept wherever the desktop's font fits in them.
 inline constexpr QSize kGroupBoxSize{673, 129};
@@ -42,8 +62,9 @@ void TfrmQuillaven::BuildForm() {
   setObjectName("frmQuillaven");
   setWindowTitle("Quillaven");
   setWindowIcon(ProgramIcon());
-  move(502, 216);
-  resize(681, 524);
+  const QRect placed = PlaceOnScreen(QRect(kWindowPlace, kWindowSize));
+  move(placed.topLeft());
+  resize(placed.size());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   PageControl1 = Named(new QTabWidget(this), "PageControl1", "Pages");
