@@ -12,6 +12,27 @@
 namespace quillaven {
 namespace {
 
+// The longest text the box shows: a message that names a path as long as the system allows
+// (4096 bytes) shows whole. A longer one is shortened in its middle, so the box stays quick to lay
+// out and on the screen; standard error still gets all of it.
+inline constexpr qsizetype kMaxBoxText = 4200;
+
+// text decoded from the system's character set and bounded; of a very long text only its two
+// ends are decoded.
+QString Bounded(const std::string& bytes) {
+  constexpr std::size_t kEnd = 4 * kMaxBoxText;  // bytes enough for kMaxBoxText characters
+  const QString text = bytes.size() <= 2 * kEnd
+                           ? QString::fromLocal8Bit(bytes)
+                           : QString::fromLocal8Bit(bytes.substr(0, kEnd)) +
+                                 QString::fromLocal8Bit(bytes.substr(bytes.size() - kEnd));
+  if (text.size() <= kMaxBoxText) return text;
+  qsizetype head = (kMaxBoxText - 1) / 2;
+  qsizetype tail = kMaxBoxText - 1 - head;
+  if (text[head - 1].isHighSurrogate()) --head;  // never half a character
+  if (text[text.size() - tail].isLowSurrogate()) --tail;
+  return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 std::string MessageOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -30,7 +51,7 @@ void ShowExceptionBox(std::exception_ptr error) {
   // The box's text also goes to standard error, for whoever started the program from a shell.
   std::cerr << title.toStdString() << ": " << text << std::endl;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  QMessageBox box(QMessageBox::Critical, title, QString::fromLocal8Bit(text), QMessageBox::Ok,
+  QMessageBox box(QMessageBox::Critical, title, Bounded(text), QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setObjectName("ExceptionBox");
   box.exec();

@@ -16,6 +16,7 @@
 #include "envsetup/env_installer.h"
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
+#include "intake/ipc_server.h"
 #include "jobs/frmjobframe.h"
 #include "logs/ulogs.h"
 #include "platform/print_service_bounds.h"
@@ -70,6 +71,8 @@ void TfrmQuillaven::cmdExitClick() {
   ExitRequested = true;
   close();
 }
+
+void TfrmQuillaven::StopListening() { IPCServer->Close(); }
 
 bool TfrmQuillaven::FormCloseQuery() {
   if (ExitRequested) return true;

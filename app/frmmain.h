@@ -57,6 +57,8 @@ class TfrmQuillaven : public QWidget {
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
   void cmdExitClick();
+  // Closes the hand-off listener for good, once the window has closed.
+  void StopListening();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick();
   // "Uninstall": the five variables out of both scopes.
@@ -86,6 +88,7 @@ class TfrmQuillaven : public QWidget {
   void BuildForm();
   void BuildJobsPage();
   void BuildSettingsPage();
+  void BuildInstallerControls();
   void BuildTray();
 
   void IPCServerClientRead(const std::string& text);

@@ -29,10 +29,10 @@ int Fail(const std::string& why, InstanceGuard& guard) {
 }
 
 // The guarded block: window and event loop, then the settings; a failure goes to the box.
-void RunGuarded(FrontEnd& frontEnd, const std::string& settingsPath) {
+void RunGuarded(FrontEnd& frontEnd, const std::string& settingsPath, const FileReplacer& files) {
   try {
     frontEnd.Run();
-    SaveSettings(settingsPath);
+    SaveSettings(settingsPath, files);
   } catch (...) {
     frontEnd.ShowException(std::current_exception());
   }
@@ -57,7 +57,7 @@ int RunProcess(const std::string& commandLineText, ProcessServices& services) {
   }
   const std::string settingsPath = SettingsFilePath(services.exeDir);
   LoadSettings(settingsPath);
-  RunGuarded(*frontEnd, settingsPath);
+  RunGuarded(*frontEnd, settingsPath, services.files);
   services.guard.Release();
   // The window and its panels go after the guard, as the process ends.
   frontEnd.reset();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/front_end.h"
+#include "platform/file_replacer.h"
 #include "platform/hand_off_client.h"
 #include "platform/instance_guard.h"
 
@@ -14,7 +15,8 @@ namespace quillaven {
 struct ProcessServices {
   InstanceGuard& guard;
   HandOffClient& handOff;
-  std::string exeDir;  // ends in "/"
+  const FileReplacer& files;  // saves the settings file
+  std::string exeDir;         // ends in "/"
   // Loads the windowing layer; throws Exception when it cannot be loaded.
   std::function<std::unique_ptr<FrontEnd>()> loadFrontEnd;
 };

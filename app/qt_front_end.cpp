@@ -77,6 +77,9 @@ void QtFrontEnd::Run() {
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services);
   window_->show();
   QApplication::exec();
+  // The run is over: a hand-off from now on would list a job in a window that has gone, so it is
+  // refused before the settings are saved.
+  window_->StopListening();
 }
 
 void QtFrontEnd::ShowException(std::exception_ptr error) { ShowExceptionBox(error); }

@@ -23,7 +23,9 @@ void LoadSettings(const std::string& path) {
   }
 }
 
-void SaveSettings(const std::string& path) { SettingsList().SaveToFile(path); }
+void SaveSettings(const std::string& path, const FileReplacer& files) {
+  SettingsList().SaveToFile(path, files);
+}
 
 bool MiniToExitValue() { return StrToBoolDef(SettingsList().Value(kMiniToExit), false); }
 

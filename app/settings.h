@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/file_replacer.h"
 #include "platform/string_list.h"
 
 namespace quillaven {
@@ -19,8 +20,8 @@ std::string SettingsFilePath(const std::string& exeDir);
 // Fills SettingsList from path. A file that cannot be opened leaves the list empty and logs
 // "Cannot open file <path>".
 void LoadSettings(const std::string& path);
-// Writes SettingsList to path. Throws EFCreateError ("Cannot create file <path>").
-void SaveSettings(const std::string& path);
+// Writes SettingsList to path through files. Throws EFCreateError ("Cannot create file <path>").
+void SaveSettings(const std::string& path, const FileReplacer& files);
 
 // MiniToExit read as a truth value; false when missing or not a truth value.
 bool MiniToExitValue();

@@ -17,8 +17,11 @@ char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
   throw EInOutError(error.value(), error.message());
 }
 
+// Bytes compare by their unsigned values, those of 8-bit names included.
+unsigned char FoldedByte(char c) { return static_cast<unsigned char>(Fold(c)); }
+
 bool FoldedLess(const std::string& a, const std::string& b) {
-  const auto folded = [](unsigned char x, unsigned char y) { return Fold(x) < Fold(y); };
+  const auto folded = [](char x, char y) { return FoldedByte(x) < FoldedByte(y); };
   if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
   if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
   return a < b;  // same but for case: a fixed order all the same

@@ -30,8 +30,6 @@ QString Shown(const std::string& value) {
 }
 
 inline constexpr int kPanelHeight = 73;
-// The status line below the copies box, once there is something to say.
-inline constexpr int kStatusHeight = 14;
 std::int32_t jobCounter = 0;
 
 inline constexpr char kFilesKept[] = " The job's files are kept.";
@@ -249,10 +247,7 @@ void TfrmJobs::ShowStatus(const QString& text, bool problem) {
   lbStatus->setAccessibleName(text);
   lbStatus->setToolTip(text);
   lbStatus->setStyleSheet(problem ? "color: #a00000" : QString());
-  if (lbStatus->isHidden()) {
-    setFixedHeight(kPanelHeight + kStatusHeight);
-    lbStatus->show();
-  }
+  lbStatus->show();  // the panel grows by the line
 }
 
 // Where the press is, unless Cancel was pressed: that is what the panel says until it ends.

@@ -13,6 +13,7 @@
 #include "jobs/print_press.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -73,6 +74,9 @@ class TfrmJobs : public QFrame {
   };
 
   void BuildForm();
+  void BuildJobPart();
+  QHBoxLayout* BuildCopiesRow();
+  void BuildButtonPart();
   // Whether a typed character may reach the copies box: nothing above "9" does.
   static bool edCopiesKeyPress(char key);
   void StartPress(int copies);

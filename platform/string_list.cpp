@@ -59,21 +59,8 @@ void StringList::LoadFromFile(const std::string& path) {
   SetText(text);
 }
 
-void StringList::SaveToFile(const std::string& path) const {
-  // An existing file must itself be writable, as when it is overwritten in place.
-  if (FilePtr existing(std::fopen(path.c_str(), "rb")); existing) {
-    if (!FilePtr(std::fopen(path.c_str(), "r+b"))) throw EFCreateError(path);
-  }
-  const std::string temp = path + ".new";
-  FilePtr file(std::fopen(temp.c_str(), "wb"));
-  if (!file) throw EFCreateError(path);
-  const std::string text = Text();
-  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                       std::fflush(file.get()) == 0;
-  if (std::fclose(file.release()) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw EFCreateError(path);
-  }
+void StringList::SaveToFile(const std::string& path, const FileReplacer& files) const {
+  files.Replace(path, Text());
 }
 
 int StringList::IndexOfName(std::string_view name) const {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_replacer.h"
+
 namespace quillaven {
 
 class StringList {
@@ -18,9 +20,10 @@ class StringList {
 
   // Reads the whole file into the list. Throws EFOpenError when it cannot be opened.
   void LoadFromFile(const std::string& path);
-  // Writes the list to path, replacing its content only once every byte is written, so a failed
-  // save leaves the old file whole. Throws EFCreateError when it cannot be written.
-  void SaveToFile(const std::string& path) const;
+  // Writes the list to path through files, which replaces the content only once every byte is
+  // written, so a failed save leaves the old file whole. Throws EFCreateError when it cannot be
+  // written.
+  void SaveToFile(const std::string& path, const FileReplacer& files) const;
 
   // Position of the first line whose name (text before its first "=") equals name without
   // regard to letter case; -1 when none does.

@@ -67,14 +67,14 @@ ipp_t* CupsSpoolerStatus::Ask(ipp_t* request, int& status) {
 
 PrinterStatus CupsSpoolerStatus::QueryPrinter(const std::string& name) {
   PrinterStatus printer;
-  const std::string queue = name.substr(0, name.find('/'));
-  if (queue.empty()) {
+  // Queue names never hold a "/": opening such a name for printing fails, instance part or not.
+  if (name.empty() || name.find('/') != std::string::npos) {
     printer.presence = PrinterStatus::Presence::kMissing;
     return printer;
   }
   static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs", nullptr};
   int status = 0;
-  ipp_t* response = Ask(NewQueueRequest(queue, kAttributes), status);
+  ipp_t* response = Ask(NewQueueRequest(name, kAttributes), status);
   if (connection_.GaveUp()) {
     printer.presence = PrinterStatus::Presence::kNoAnswer;
   } else if (status == IPP_STATUS_ERROR_NOT_FOUND) {

@@ -17,8 +17,9 @@ class CupsSpoolerStatus : public SpoolerStatus {
   // server: the scheduler's socket path or host[:port]; empty: the one the CUPS library picks.
   explicit CupsSpoolerStatus(std::string server = std::string());
 
-  // The queue of name (an instance after "/" is the queue's); unreachable also when the
-  // scheduler refuses to tell, by policy for one.
+  // The queue named name; missing for a name with an instance part after "/", which no queue
+  // has and which Print cannot open either; unreachable also when the scheduler refuses to tell,
+  // by policy for one.
   PrinterStatus QueryPrinter(const std::string& name) override;
   // kGone when the scheduler no longer keeps the job in its history.
   SpoolJobState QueryJob(int id) override;

@@ -63,8 +63,8 @@ std::string DBusEnvironmentNotifier::SessionBusAddress() {
   return "unix:path=" + socket;
 }
 
+// A pass that changed nothing (a store it could not open) is announced all the same.
 void DBusEnvironmentNotifier::EnvironmentChanged(const EnvironmentChange& change) {
-  if (change.unset.empty() && change.set.empty()) return;
   const std::string address = SessionBusAddress();
   if (address.empty()) return;
   // Registering our map type also sets up QtDBus's own types; without it, a notice that sends

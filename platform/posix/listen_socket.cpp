@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -61,10 +62,12 @@ int PendingSocketError(int connection) {
   return error;
 }
 
-ReadOutcome ReadWaiting(int connection, std::string& text) {
+ReadOutcome ReadWaiting(int connection, std::string& text, std::size_t limit) {
   char block[65536];
   for (;;) {
-    const ssize_t got = recv(connection, block, sizeof block, 0);
+    if (text.size() > limit) return ReadOutcome::TooLong;
+    const std::size_t room = std::min(sizeof block, limit + 1 - text.size());
+    const ssize_t got = recv(connection, block, room, 0);
     if (got > 0) {
       text.append(block, static_cast<std::size_t>(got));
     } else if (got == 0) {
@@ -79,6 +82,13 @@ ReadOutcome ReadWaiting(int connection, std::string& text) {
 
 void CloseSocket(int fd) {
   if (fd >= 0) close(fd);
+}
+
+void ResetSocket(int fd) {
+  if (fd < 0) return;
+  const linger abort{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  close(fd);
 }
 
 }  // namespace quillaven

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,12 +24,16 @@ std::optional<uid_t> PeerUser(int connection);
 // The error the system holds for the connection (such as a reset by the peer); 0 when none.
 int PendingSocketError(int connection);
 
-enum class ReadOutcome { Data, Closed, Drained };
+enum class ReadOutcome { Data, Closed, Drained, TooLong };
 
-// Appends what waits on connection to text until nothing more waits (Drained) or the peer has
-// closed (Closed). Throws ESocketError ("recv") when reading fails.
-ReadOutcome ReadWaiting(int connection, std::string& text);
+// Appends what waits on connection to text until nothing more waits (Drained), the peer has
+// closed (Closed), or text holds more than limit bytes (TooLong; it then holds limit + 1 and the
+// rest is left unread). Throws ESocketError ("recv") when reading fails.
+ReadOutcome ReadWaiting(int connection, std::string& text, std::size_t limit);
 
 void CloseSocket(int fd);
+// Closes a connection abortively, so a peer that waits for the close learns that its text was not
+// taken.
+void ResetSocket(int fd);
 
 }  // namespace quillaven

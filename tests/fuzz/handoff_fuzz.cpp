@@ -1,6 +1,7 @@
 // Any bytes as the arguments of a forwarding start (split at NUL bytes): the text the forwarding
 // side sends over a real loopback connection arrives at the listening side's reader whole and
-// unchanged, from a peer the kernel names as this user, and nothing crashes.
+// unchanged, from a peer the kernel names as this user, and nothing crashes. A text longer than
+// the hand-off bound is refused before anything is sent.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "intake/forward.h"
+#include "platform/exception.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/listen_socket.h"
 
@@ -29,7 +31,9 @@ void Check(bool condition) {
 class RedirectedClient : public quillaven::HandOffClient {
  public:
   explicit RedirectedClient(std::uint16_t port) : port_(port) {}
-  void Connect(const std::string& address, std::uint16_t) override { real_.Connect(address, port_); }
+  void Connect(const std::string& address, std::uint16_t) override {
+    real_.Connect(address, port_);
+  }
   void Send(std::string_view bytes) override { real_.Send(bytes); }
   void Close() override { real_.Close(); }
 
@@ -67,7 +71,8 @@ std::string Receive(int listener) {
   while ((connection = quillaven::AcceptConnection(listener)) < 0) WaitReadable(listener);
   Check(quillaven::PeerUser(connection) == geteuid());
   std::string text;
-  while (quillaven::ReadWaiting(connection, text) != quillaven::ReadOutcome::Closed)
+  while (quillaven::ReadWaiting(connection, text, quillaven::kMaxHandOffText) !=
+         quillaven::ReadOutcome::Closed)
     WaitReadable(connection);
   quillaven::CloseSocket(connection);
   return text;
@@ -91,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c == '\0') c = ' ';
   Check(text == expected);
 
+  // A text the running instance would refuse is not sent at all.
+  if (text.size() > quillaven::kMaxHandOffText) {
+    RedirectedClient client(OwnListener().port);
+    bool refused = false;
+    try {
+      quillaven::ForwardToRunningInstance(client, text);
+    } catch (const quillaven::ESocketError&) {
+      refused = true;
+    }
+    Check(refused);
+    return 0;
+  }
   const Listener& listener = OwnListener();
   std::exception_ptr failure;
   std::thread sender([&] {

@@ -157,6 +157,18 @@ check "line break: status 1" test "$status" -eq 1
 check "line break: error text" cmp -s "$WORK/err" <(printf "Failed to set data for 'QUILLAVEN'\n")
 check "line break: earlier set removed, nothing written" test ! -e "$USER_FILE"
 
+# --- An all-users store that cannot be written (a file where its folder should be): nothing is
+# written there, and both passes of Install still send their notice.
+BLOCKED=$WORK/blocked/
+mkdir -p "${BLOCKED}etc"
+touch "${BLOCKED}etc/environment.d"
+calls_before=$(calls)
+check "blocked store: install for all users" env DBUS_SESSION_BUS_ADDRESS="$BUS" "$DRIVER" \
+  "$BLOCKED" "$EXE" install-all
+check "blocked store: nothing written" test ! -e "${BLOCKED}etc/profile.d"
+calls_are() { [ "$(calls)" -eq "$1" ]; }
+check "blocked store: two notices" wait_for calls_are $((calls_before + 2))
+
 # --- Without the right to change /etc: passed over silently, the user's set still removed.
 run "$EXE" install-all
 NOBODY=$WORK/nobody

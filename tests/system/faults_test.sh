@@ -92,8 +92,9 @@ cp "$APP/jobs/c.job" "$WORK/ticket.before"
 start
 wait_for listening
 dd if=/dev/zero of="$SMALL/fill" bs=64k 2>/dev/null || true
-# A text longer than any room left in the log's last block.
-"$APP/quillaven" "$APP/jobs/$(head -c 8000 /dev/zero | tr '\0' x)" 2>"$WORK/fwd.err" || { echo "forward status $?"; cat "$WORK/fwd.err"; } >&2
+# A text longer than any room left in the log's last block: the longest a hand-off carries.
+LONGEST="$APP/jobs/$(head -c $((4096 - ${#APP} - 6)) /dev/zero | tr '\0' x)"
+"$APP/quillaven" "$LONGEST" 2>"$WORK/fwd.err" || { echo "forward status $?"; cat "$WORK/fwd.err"; } >&2
 check "disk full: the failed log write is shown" wait_for box_said "No space left on device."
 check "disk full: still running" kill -0 "$RUNNING"
 kill -TERM "$RUNNING"
@@ -103,7 +104,8 @@ status=0
 wait_exit "$RUNNING" || status=$?
 check "disk full: ends with status 0" test "$status" -eq 0
 check "disk full: settings file whole" cmp -s "$CFG" "$WORK/cfg.before"
-check "disk full: no half-written settings left" test ! -e "$CFG.new"
+check "disk full: no half-written settings left" \
+  test -z "$(find "$APP" -maxdepth 1 -name '*quillaven.cfg?*')"
 check "disk full: ticket whole" cmp -s "$APP/jobs/c.job" "$WORK/ticket.before"
 rm -f "$SMALL/fill"
 umount "$SMALL"

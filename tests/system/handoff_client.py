@@ -4,6 +4,8 @@ Usage: handoff_client.py MODE PIECE...
           listener closes the connection, as a forwarding start does: one text in several pieces.
   close   sends the pieces and closes at once, without waiting for the listener.
   reset   sends the pieces, waits until the listener has read them, then resets the connection.
+  flood   sends the bytes of the first piece again and again without closing, until the listener
+          ends the connection; fails when it has not after 64 MiB.
 Pieces are taken as the bytes given on the command line. Gives up after 10 s."""
 import errno
 import os
@@ -54,6 +56,27 @@ def hold(client, pieces):
             raise
 
 
+FLOOD_LIMIT = 64 << 20
+
+
+def flood(client, piece):
+    """Writes up to 64 MiB without closing; true once the listener has closed or reset the
+    connection."""
+    client.settimeout(1)
+    sent = 0
+    while time.monotonic() < DEADLINE and sent < FLOOD_LIMIT:
+        try:
+            client.sendall(piece)
+            sent += len(piece)
+        except socket.timeout:
+            continue
+        except OSError as error:
+            if error.errno in (errno.ECONNRESET, errno.EPIPE):
+                return True
+            raise
+    return False
+
+
 def main():
     mode, pieces = sys.argv[1], [os.fsencode(piece) for piece in sys.argv[2:]]
     client = socket.create_connection(("127.0.0.1", PORT))
@@ -68,6 +91,9 @@ def main():
             sys.exit("the listener never read the text")
         client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         client.close()
+    elif mode == "flood":
+        if not flood(client, pieces[0] * 4096):
+            sys.exit("the listener never ended the connection")
     else:
         sys.exit("unknown mode " + mode)
 

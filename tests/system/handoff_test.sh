@@ -91,10 +91,33 @@ check "blanks and a tab before the name" pieces "$LEAD"
 check "blanks and tab kept" wait_for listed "$LEAD"
 check "8-bit name sent" pieces "$EIGHT_BIT"
 check "8-bit name kept" wait_for listed "$EIGHT_BIT"
-LONG="$WORK/$(head -c 70000 /dev/zero | tr '\0' x).job"
-check "text longer than one read sent" pieces "$LONG"
-check "long text whole" wait_for is 1 count_line "Add Job: $LONG"
-check "long path not found: its box" wait_for is 1 box_count "Cannot open file $LONG."
+
+# The longest text one hand-off carries, the system's path limit of 4096 bytes: in pieces, it
+# arrives whole. A longer text is refused with a line of its own and its connection reset, also
+# one that never closes; the instance's memory does not grow with it, and the listener goes on.
+xs() { head -c "$1" /dev/zero | tr '\0' x; }
+AT_BOUND="$WORK/$(xs $((4096 - ${#WORK} - 5))).job"
+check "text at the bound is 4096 bytes" test "$(printf %s "$AT_BOUND" | wc -c)" -eq 4096
+check "text at the bound sent in pieces" pieces "${AT_BOUND:0:2000}" "${AT_BOUND:2000}"
+check "text at the bound whole" wait_for is 1 count_line "Add Job: $AT_BOUND"
+check "text at the bound: its box" wait_for is 1 box_count "Cannot open file $AT_BOUND."
+too_long() { count_line "Hand-off refused: text longer than 4096 bytes"; }
+check "one byte over the bound sent" pieces "${AT_BOUND}y"
+check "one byte over: refused with its line" wait_for is 1 too_long
+check "far over the bound sent" pieces "$WORK/$(xs 70000).job"
+check "far over: refused" wait_for is 2 too_long
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$RUNNING/status"; }
+rss_before=$(rss_kib)
+check "a connection that never closes is ended" /usr/bin/python3 "$CLIENT" flood "$(xs 1024)"
+check "never closed: refused" wait_for is 3 too_long
+check "never closed: memory did not follow the flood" test $(($(rss_kib) - rss_before)) -lt 20480
+check "over the bound: nothing added" is 0 count_starting "Add Job: $AT_BOUND"y
+status=0
+"$APP/quillaven" "${AT_BOUND}y" 2>"$WORK/err" || status=$?
+check "over the bound: a forwarding start says so" \
+  grep -qxF "Windows socket error: File name too long (36), on API 'send'" "$WORK/err"
+check "over the bound: forwarding status 1" test "$status" -eq 1
+check "over the bound: not even sent" is 3 too_long
 
 # Two forwarding starts one after the other: two panels, in the order of the starts.
 ticket "$WORK/my jobs/first.job"
@@ -141,14 +164,46 @@ check "foreign connection closed by the listener" \
 check "foreign connection logged" \
   wait_for is 1 count_line "Hand-off refused: connection of user 65534 closed unread"
 ticket "$WORK/my jobs/foreign fast.job"
+chown 65534:65534 "$WORK/my jobs/foreign fast.job" "$WORK/my jobs/foreign fast.job.data"
+refusals_before=$(count_starting "Hand-off refused: ")
 check "foreign text sent and closed at once" \
   as_nobody /usr/bin/python3 "$CLIENT" close "$WORK/my jobs/foreign fast.job"
-check "foreign closed connection logged" wait_for is 2 count_starting "Hand-off refused: connection of "
+check "foreign closed connection logged" \
+  wait_for is $((refusals_before + 1)) count_starting "Hand-off refused: "
 status=0
 as_nobody "$APP/quillaven" "$WORK/my jobs/foreign.job" 2>"$WORK/err" || status=$?
 check "foreign forwarding start: status 1" test "$status" -eq 1
 check "foreign forwarding start: refused to send" \
   grep -qxF "Windows socket error: Permission denied (13), on API 'connect'" "$WORK/err"
+# A sender that writes and closes at once, accepted only once it has gone (the instance stopped
+# meanwhile), so the kernel can no longer name it: its text is taken when the ticket and its data
+# file are this user's, and refused with a line of its own otherwise.
+sent_while_stopped() {  # sent_while_stopped [as_nobody] PATH
+  kill -STOP "$RUNNING"
+  local status=0
+  "${@:1:$#-1}" /usr/bin/python3 "$CLIENT" close "${!#}" || status=$?
+  kill -CONT "$RUNNING"
+  return "$status"
+}
+GONE="Hand-off refused: sender gone, and the ticket or its data file is not this user's: "
+ticket "$WORK/my jobs/gone mine.job"
+check "gone sender: sent and closed" sent_while_stopped "$WORK/my jobs/gone mine.job"
+check "gone sender of this user: listed" wait_for listed "$WORK/my jobs/gone mine.job"
+ticket "$WORK/my jobs/gone theirs.job"
+chown 65534:65534 "$WORK/my jobs/gone theirs.job" "$WORK/my jobs/gone theirs.job.data"
+check "gone sender, another user's ticket: sent" \
+  sent_while_stopped as_nobody "$WORK/my jobs/gone theirs.job"
+check "gone sender, another user's ticket: refused" \
+  wait_for is 1 count_line "$GONE$WORK/my jobs/gone theirs.job"
+ticket "$WORK/my jobs/gone data.job"
+chown 65534:65534 "$WORK/my jobs/gone data.job.data"
+check "gone sender, another user's data file: sent" \
+  sent_while_stopped as_nobody "$WORK/my jobs/gone data.job"
+check "gone sender, another user's data file: refused" \
+  wait_for is 1 count_line "$GONE$WORK/my jobs/gone data.job"
+check "gone senders: the refused ones not added" \
+  is 0 count_starting "Add Job: $WORK/my jobs/gone [td]"
+
 ticket "$WORK/my jobs/after foreign.job"
 check "after the foreign user: next start" "$APP/quillaven" "$WORK/my jobs/after foreign.job"
 check "after the foreign user: listed" wait_for listed "$WORK/my jobs/after foreign.job"

@@ -97,6 +97,36 @@ sleep 0.2
 check "foreign listener got nothing" bash -c "! cat '$WORK'/foreign/*.bin 2>/dev/null | grep -q secret"
 kill "${CHILDREN[-1]}" "${CHILDREN[-2]}"
 
+# Settings that cannot be saved (a folder in the file's place): once the window has closed the
+# instance takes no hand-off, so a later second start fails; one stop signal ends the box that
+# says why, and the run, with status 0.
+ended_within_10s_with_0() {  # one SIGTERM to RUNNING, then at most 10 s before it is killed
+  kill -TERM "$RUNNING"
+  for _ in $(seq 200); do kill -0 "$RUNNING" 2>/dev/null || break; sleep 0.05; done
+  local alive=0 status=0
+  kill -0 "$RUNNING" 2>/dev/null && alive=1 && kill -9 "$RUNNING"
+  wait "$RUNNING" || status=$?
+  [ "$alive" -eq 0 ] && [ "$status" -eq 0 ]
+}
+wait_for bash -c '! ss -ltnH "sport = :37051" | grep -q .'
+wait_for flock -n "$XDG_RUNTIME_DIR/QUILLAVEN.lock" true
+rm -f "$CFG"
+mkdir "$CFG"
+LOGS_BEFORE=$(run_log_count)
+start
+wait_for listening
+kill -TERM "$RUNNING"
+check "unsavable settings: the box says so" \
+  wait_for grep -qxF "quillaven: Cannot create file $CFG." "$WORK/running.out"
+ticket "$WORK/my jobs/late.job"
+status=0
+"$APP/quillaven" "$WORK/my jobs/late.job" 2>"$WORK/err" || status=$?
+check "window closed: a second start fails" test "$status" -eq 1
+check "window closed: nobody listens" grep -qxF "$REFUSED" "$WORK/err"
+check "window closed: nothing added" bash -c "! grep -q 'late.job' \"\$(ls -t '$APP'/log/*.log | head -1)\""
+check "one stop signal ends the box and the run with status 0" ended_within_10s_with_0
+rmdir "$CFG"
+
 # A log folder that cannot be written: a clear message and status 1, nothing saved.
 rm -rf "$APP/log" "$CFG"
 echo "in the way" >"$APP/log"

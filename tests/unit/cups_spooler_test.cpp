@@ -93,10 +93,12 @@ TEST(CupsSpoolerStatusTest, WithoutASchedulerNothingIsKnownAndNothingCancelled) 
   EXPECT_FALSE(status.CancelJob(7));
 }
 
-TEST(CupsSpoolerStatusTest, AnEmptyPrinterNameIsAMissingPrinterWithoutAsking) {
+TEST(CupsSpoolerStatusTest, AnEmptyNameOrOneWithAnInstancePartIsAMissingPrinterWithoutAsking) {
   CupsSpoolerStatus status("/nonexistent/cups.sock");
   EXPECT_EQ(status.QueryPrinter("").presence, PrinterStatus::Presence::kMissing);
   EXPECT_EQ(status.QueryPrinter("/instance").presence, PrinterStatus::Presence::kMissing);
+  EXPECT_EQ(status.QueryPrinter("cap/nosuchinstance").presence, PrinterStatus::Presence::kMissing)
+      << "no queue has an instance part, and Print cannot open one";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "log_registry.h"
 #include "logs/ulogs.h"
 #include "platform/exception.h"
+#include "platform/posix/file_replacer_posix.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -62,7 +63,7 @@ struct FakeFrontEnd : FrontEnd {
 class ProcessEntryTest : public testing::LogRegistryTest {
  protected:
   int Run(const std::string& text = "") {
-    ProcessServices services{guard_, client_, folder_.Path(), [this] {
+    ProcessServices services{guard_, client_, files_, folder_.Path(), [this] {
                                loads_++;
                                auto frontEnd = std::make_unique<FakeFrontEnd>(&shown_);
                                frontEnd->run = run_;
@@ -79,6 +80,7 @@ class ProcessEntryTest : public testing::LogRegistryTest {
   TestFolder folder_;
   FakeGuard guard_;
   FakeClient client_;
+  PosixFileReplacer files_;
   std::function<void()> run_ = [] {};
   std::vector<std::string> shown_;
   int loads_ = 0;

@@ -5,6 +5,7 @@
 
 #include "log_registry.h"
 #include "logs/strings_log.h"
+#include "platform/posix/file_replacer_posix.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -23,11 +24,12 @@ class SettingsTest : public testing::LogRegistryTest {
     return path_;
   }
   std::string SavedBytes() {
-    SaveSettings(path_);
+    SaveSettings(path_, files_);
     return ReadBytes(path_);
   }
 
   TestFolder folder_;
+  PosixFileReplacer files_;
   std::string path_ = SettingsFilePath(folder_.Path());
   StringList logged_;
   TStringsLog log_{{10}, logged_};
@@ -80,7 +82,7 @@ TEST_F(SettingsTest, GarbageLoadsByTheRulesAndSavesBack) {
   std::string garbage;
   for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) % 255 + 1);
   Load(garbage + std::string(300000, 'L'));
-  SaveSettings(path_);
+  SaveSettings(path_, files_);
   LoadSettings(path_);
   EXPECT_FALSE(MiniToExitValue());
   EXPECT_EQ(logged_.Count(), 0u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/posix/file_replacer_posix.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -87,7 +88,7 @@ TEST(StringListTest, RoundTripsBinaryBytesThroughAFile) {
   StringList list;
   list.LoadFromFile(folder / "in");
   ASSERT_EQ(list.Count(), 2u);
-  list.SaveToFile(folder / "out");
+  list.SaveToFile(folder / "out", PosixFileReplacer());
   EXPECT_EQ(ReadBytes(folder / "out"), bytes + "\r\n" + std::string(100000, 'x') + "\r\n");
 }
 
@@ -109,7 +110,7 @@ TEST(StringListTest, SaveIntoAnUnwritablePlaceRaisesTheCreateErrorAndKeepsTheOld
   chmod((folder / "kept.cfg").c_str(), 0444);
   StringList list;
   list.Add("new");
-  EXPECT_THROW(list.SaveToFile(folder / "kept.cfg"), EFCreateError);
+  EXPECT_THROW(list.SaveToFile(folder / "kept.cfg", PosixFileReplacer()), EFCreateError);
   EXPECT_EQ(ReadBytes(folder / "kept.cfg"), "old\r\n");
 }
 
@@ -117,7 +118,7 @@ TEST(StringListTest, SaveIntoAMissingFolderRaisesTheCreateError) {
   TestFolder folder;
   StringList list;
   try {
-    list.SaveToFile(folder / "gone/q.cfg");
+    list.SaveToFile(folder / "gone/q.cfg", PosixFileReplacer());
     FAIL() << "no error raised";
   } catch (const EFCreateError& error) {
     EXPECT_EQ(error.Message(), "Cannot create file " + (folder / "gone/q.cfg"));

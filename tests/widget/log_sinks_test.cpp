@@ -2,41 +2,20 @@
 // panels.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include "log_registry.h"
 #include "logs/caption_log.h"
 #include "logs/status_bar_log.h"
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"
+#include "modal_boxes.h"
 
 namespace quillaven {
 namespace {
 
-struct SeenBox {
-  QString title, text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Runs action and records, then closes with OK, every modal box it opens.
-std::vector<SeenBox> BoxesDuring(const std::function<void()>& action) {
-  std::vector<SeenBox> seen;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      seen.push_back({box->windowTitle(), box->text(), box->icon()});
-      box->button(QMessageBox::Ok)->click();
-    }
-  });
-  poll.start(10);
-  action();
-  return seen;
-}
-
+using testing::BoxesDuring;
 using WindowSinkTest = testing::NamedLogTest;
 
 // The box sink comes with the window library, before any sink of the test.

@@ -222,9 +222,20 @@ TEST_F(CupsPrintPanelTest, ThePrinterStateFollowsRejectAndAccept) {
   ASSERT_EQ(Shell("cupsaccept cap"), 0);
   EXPECT_TRUE(StateIs(panel, "Printer idle, accepting jobs"));
   EXPECT_EQ(panel.lbPrinterState->accessibleName(), "Printer idle, accepting jobs");
+}
 
-  TfrmJobs& missing = Open("nosuch", 10);
-  EXPECT_TRUE(StateIs(missing, "No such printer"));
+// What the panel says of its printer is what Print meets: a printer the spooler cannot open.
+TEST_F(CupsPrintPanelTest, APrinterPrintCannotOpenIsNoSuchPrinter) {
+  for (const char* printer : {"nosuch", "cap/nosuchinstance"}) {
+    TfrmJobs& panel = Open(printer, 10);
+    const std::size_t captured = Captures().size();
+    EXPECT_TRUE(StateIs(panel, "No such printer")) << printer;
+    QTest::mouseClick(panel.btnSendToPrinter, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !panel.Printing(); }, kSchedulerLimit)) << printer;
+    EXPECT_TRUE(Logged("Error: OpenPrinter()")) << printer;
+    EXPECT_EQ(Captures().size(), captured) << printer;
+    logged_.Clear();
+  }
 }
 
 }  // namespace
