@@ -4,8 +4,8 @@ Usage: handoff_client.py MODE PIECE...
           listener closes the connection, as a forwarding start does: one text in several pieces.
   close   sends the pieces and closes at once, without waiting for the listener.
   reset   sends the pieces, waits until the listener has read them, then resets the connection.
-  flood   sends the bytes of the first piece again and again without ever closing, until the
-          listener ends the connection; fails when it never does.
+  flood   sends the bytes of the first piece again and again without closing, until the listener
+          ends the connection; fails when it has not after 64 MiB.
 Pieces are taken as the bytes given on the command line. Gives up after 10 s."""
 import errno
 import os
@@ -56,12 +56,18 @@ def hold(client, pieces):
             raise
 
 
+FLOOD_LIMIT = 64 << 20
+
+
 def flood(client, piece):
-    """Writes without end; true once the listener has closed or reset the connection."""
+    """Writes up to 64 MiB without closing; true once the listener has closed or reset the
+    connection."""
     client.settimeout(1)
-    while time.monotonic() < DEADLINE:
+    sent = 0
+    while time.monotonic() < DEADLINE and sent < FLOOD_LIMIT:
         try:
             client.sendall(piece)
+            sent += len(piece)
         except socket.timeout:
             continue
         except OSError as error:

@@ -28,6 +28,18 @@ tray_icon_point() {
       printf "%d %d\n", a[2] + s[1] / 2, a[3] + h[1] / 2; exit }'
 }
 iconic() { xprop -id "$(main_window)" WM_STATE 2>/dev/null | grep -q "Iconic"; }
+# The tray menu: a shown pop-up window of the program straight on the screen (the icon's window
+# lies inside the tray, and the main window is managed).
+menu_open() {
+  local id info
+  for id in $(xdotool search --onlyvisible --classname quillaven 2>/dev/null); do
+    info=$(xwininfo -id "$id" -tree 2>/dev/null; xwininfo -id "$id" 2>/dev/null)
+    grep -q 'Override Redirect State: yes' <<<"$info" &&
+      grep -q 'Parent window id: .*(the root window)' <<<"$info" && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
 
 xsession_start
 printf 'MiniToExit=true\r\n' >"$CFG"
@@ -43,21 +55,52 @@ check "still running" alive
 xdotool mousemove "$ICON_X" "$ICON_Y" click --repeat 2 --delay 100 1
 check "double-click restores" wait_for window_visible
 
+# A double-click with any button restores.
+for button in 2 3; do
+  "$X11_CLOSE" "$(main_window)"
+  check "button $button: to the tray" wait_for hidden
+  xdotool mousemove "$ICON_X" "$ICON_Y" click --repeat 2 --delay 100 "$button"
+  check "button $button: a double-click restores" wait_for window_visible
+  check "button $button: still running" alive
+  check "button $button: no menu left open" wait_for menu_closed
+done
+
+# The menu opens when the right button is released, not when it is pressed.
 "$X11_CLOSE" "$(main_window)"
 check "close goes to the tray again" wait_for hidden
-xdotool mousemove "$ICON_X" "$ICON_Y" click 3
-menu_open() { xdotool search --onlyvisible --classname quillaven >/dev/null 2>&1; }
-check "right-click opens the menu" wait_for menu_open
+xdotool mousemove "$ICON_X" "$ICON_Y" mousedown 3
+sleep 0.5
+check "right button pressed: no menu yet" menu_closed
+xdotool mouseup 3
+check "right button released: the menu opens" wait_for menu_open
 sleep 0.3
 xdotool key Down Return
 check "Exit ends the program with status 0" ended_with_status_0
 check "setting kept" cmp -s "$CFG" <(printf 'MiniToExit=true\r\n')
 
-# Unticked: a close request ends the program.
+# Unticked: a right double-click on the icon restores and never reaches the menu's Exit; a close
+# request ends the program.
 printf 'MiniToExit=false\r\n' >"$CFG"
 start
+xdotool mousemove "$ICON_X" "$ICON_Y" click --repeat 2 --delay 100 3
+check "right double-click: no menu left open" wait_for menu_closed
+sleep 0.5
+check "right double-click: still running" alive
 "$X11_CLOSE" "$(main_window)"
 check "close ends the program" ended_with_status_0
+
+# Settings that cannot be saved: after a close request the box says so, and one stop signal ends
+# it and the run with status 0.
+rm -f "$CFG"
+mkdir "$CFG"
+start
+"$X11_CLOSE" "$(main_window)"
+check "unsavable settings: the box says so" \
+  wait_for grep -qxF "quillaven: Cannot create file $CFG." "$WORK/running.out"
+kill -TERM "$RUNNING"
+check "one stop signal ends the box and the run with status 0" ended_with_status_0
+check "still no settings file" test -d "$CFG"
+rmdir "$CFG"
 
 # A desktop without a tray: the start goes on, says so, and closing minimises instead.
 xsession_stop

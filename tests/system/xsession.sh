@@ -1,6 +1,8 @@
 # A private X display with a real tray host, for tests of the window and the tray. Source it, then
 #   xsession_start [notray]   starts Xvfb and trayer, or with notray a window manager and no tray
-#                             host (so a minimised window really becomes an icon); exports DISPLAY
+#                             host (so a minimised window really becomes an icon); exports DISPLAY.
+#                             The screen is XSESSION_SCREEN (width x height x depth), 1024x768x24
+#                             unless set
 #   xsession_stop             stops both (lib.sh's cleanup kills what is left)
 XSESSION_PIDS=()
 
@@ -8,7 +10,8 @@ xsession_start() {
   local fifo
   fifo=$(mktemp -u /tmp/quillaven-display.XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${XSESSION_SCREEN:-1024x768x24}" -nolisten tcp 5>"$fifo" \
+    >/dev/null 2>&1 &
   XSESSION_PIDS+=($!)
   CHILDREN+=($!)
   local number

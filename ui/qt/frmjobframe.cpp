@@ -3,6 +3,7 @@
 #include "ui/qt/frmjobframe.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "ui/qt/job_scroll_box.h"
 #include "intake/job_list.h"
@@ -32,10 +34,18 @@ void SetSpoken(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TfrmJobs::TfrmJobs(QWidget* parent) : QFrame(parent) { BuildForm(); }
+TfrmJobs::TfrmJobs(QWidget* parent) : QFrame(parent) {
+  BuildForm();
+  baseHeight_ = std::max(kPanelHeight, sizeHint().height());
+}
 
-int TfrmJobs::HeightOf(const JobPanel& panel) {
-  return panel.StatusText().empty() ? kPanelHeight : kPanelHeightWithStatus;
+int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
+  if (panel.StatusText().empty()) return baseHeight_;
+  const QFontMetrics metrics(lbStatus->font());
+  const QRect lines =
+      metrics.boundingRect(QRect(0, 0, std::max(1, width - 4), 1 << 20), Qt::TextWordWrap,
+                           QString::fromStdString(panel.StatusText()));
+  return baseHeight_ + std::max(lines.height(), metrics.lineSpacing());
 }
 
 void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
@@ -102,8 +112,7 @@ void TfrmJobs::ShowStatus() {
   lbStatus->setAccessibleName(text);
   lbStatus->setToolTip(text);
   lbStatus->setStyleSheet(panel_->StatusIsProblem() ? "color: #a00000" : QString());
-  lbStatus->setVisible(!text.isEmpty());
-  setFixedHeight(HeightOf(*panel_));
+  lbStatus->setVisible(!text.isEmpty());  // the panel grows by the line
 }
 
 void TfrmJobs::ShowPrinterState() {

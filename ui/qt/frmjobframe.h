@@ -9,6 +9,7 @@
 #include "jobs/job_panel.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -19,9 +20,8 @@ namespace quillaven {
 
 class JobList;
 
-// The panel's height, and its height with the status line below the copies box.
+// The panel's designed height.
 inline constexpr int kPanelHeight = 73;
-inline constexpr int kPanelHeightWithStatus = 87;
 
 class TfrmJobs : public QFrame {
   Q_OBJECT
@@ -34,8 +34,9 @@ class TfrmJobs : public QFrame {
   JobPanel* Panel() const { return panel_; }
   // Shows what changed of the bound panel.
   void Show(JobPanelChange change);
-  // The height the bound panel needs.
-  static int HeightOf(const JobPanel& panel);
+  // The height this view takes to show panel at width: the form's own, and the status line's
+  // below it once there is one.
+  int HeightFor(const JobPanel& panel, int width) const;
 
   std::string GetTicketFileName() const { return panel_->GetTicketFileName(); }
   // The number of copies the copies box shows.
@@ -59,6 +60,9 @@ class TfrmJobs : public QFrame {
 
  private:
   void BuildForm();
+  void BuildJobPart();
+  QHBoxLayout* BuildCopiesRow();
+  void BuildButtonPart();
   void ShowStatus();
   void ShowPrinterState();
   void ShowButtons();
@@ -88,6 +92,7 @@ class TfrmJobs : public QFrame {
  private:
   JobPanel* panel_ = nullptr;
   JobList* list_ = nullptr;
+  int baseHeight_ = kPanelHeight;  // without the status line, in the desktop's font
 };
 
 }  // namespace quillaven

@@ -7,16 +7,34 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "ui/qt/named.h"
+#include "ui/qt/caption_fit.h"
 #include "ui/qt/frmjobframe.h"
+#include "ui/qt/named.h"
 
 namespace quillaven {
 namespace {
 
-QPushButton* Button(const char* caption, const char* name, QWidget* parent, int left) {
+// The designed sizes, kept wherever the desktop's font fits in them.
+inline constexpr QSize kPanelSize{449, 73};
+inline constexpr QSize kButtonSize{60, 25};
+inline constexpr int kButtonsLeft = 8, kButtonsTop = 8, kButtonGap = 4, kButtonsRight = 3;
+inline constexpr int kPanel2Width = 199;
+inline constexpr int kLabelHeight = 13;
+inline constexpr int kCopiesTop = 32;       // the copies row, below the two labels
+inline constexpr int kCopiesEditLeft = 36;  // the label ends 3 pixels left of it
+inline constexpr int kCopiesLabelGap = 3;
+inline constexpr QSize kCopiesSize{82, 21};  // the edit and its up-down
+inline constexpr int kCheckBoxGap = 10;
+inline constexpr QSize kCheckBoxSize{121, 17};
+inline constexpr int kStateTop = 37;
+inline constexpr int kStateHeight = 30;
+inline constexpr int kProgressHeight = 10;
+
+QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
   auto* button = Named(new QPushButton(caption, parent), name);
-  button->setGeometry(left, 8, 60, 25);
+  button->setFixedSize(FittedSize(button, kButtonSize));
   return button;
 }
 
@@ -24,6 +42,13 @@ QFrame* Borderless(QFrame* frame) {
   frame->setFrameShape(QFrame::NoFrame);
   frame->setAutoFillBackground(false);
   return frame;
+}
+
+QLabel* LineLabel(QWidget* parent, const char* name) {
+  auto* label = Named(new QLabel(parent), name);
+  label->setMinimumHeight(kLabelHeight);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  return label;
 }
 
 // The spin box's own edit, named as the form names the copies edit.
@@ -37,8 +62,9 @@ class CopiesBox : public QSpinBox {
 
 void TfrmJobs::BuildForm() {
   setObjectName("frmJobs");
-  setFixedHeight(kPanelHeight);
-  setMinimumWidth(449);
+  // Sized to its contents (at least the designed size), as the form's AutoSize asks.
+  setMinimumSize(kPanelSize);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAutoFillBackground(true);
   QPalette green = palette();
   green.setColor(QPalette::Window, QColor(192, 220, 192));
@@ -54,65 +80,17 @@ void TfrmJobs::BuildForm() {
   column->setSpacing(0);
   auto* row = new QHBoxLayout;
   column->addLayout(row, 1);
-
   Panel3 = Borderless(Named(new QFrame(Panel1), "Panel3"));
   row->addWidget(Panel3, 1);
-  auto* labels = new QVBoxLayout(Panel3);
-  labels->setContentsMargins(0, 0, 0, 0);
-  labels->setSpacing(0);
-  lbJobName = Named(new QLabel(Panel3), "lbJobName");
-  lbJobName->setFixedHeight(13);
-  lbPrinterName = Named(new QLabel(Panel3), "lbPrinterName");
-  lbPrinterName->setFixedHeight(13);
-  labels->addWidget(lbJobName);
-  labels->addWidget(lbPrinterName);
-  labels->addStretch();
-  pbPrinting = Named(new QProgressBar(Panel3), "pbPrinting");
-  pbPrinting->setRange(0, 100);
-  pbPrinting->setValue(0);
-  pbPrinting->setFixedHeight(10);
-  pbPrinting->setTextVisible(false);
-  pbPrinting->setAccessibleName("Printing progress");
-  labels->addWidget(pbPrinting);
-
-  auto* copiesLabel = Named(new QLabel("copies", Panel3), "lbCopies");
-  // The label ends 3 pixels left of the edit; it is as wide as the desktop's font needs.
-  const int labelWidth = copiesLabel->sizeHint().width();
-  copiesLabel->setGeometry(33 - labelWidth, 32, labelWidth, 21);
-  auto* copies = new CopiesBox(Panel3);
-  udCopies = Named(static_cast<QSpinBox*>(copies), "udCopies");
-  udCopies->setGeometry(36, 32, 82, 21);
-  udCopies->setRange(1, 10000);
-  udCopies->setValue(1);
-  udCopies->setWrapping(false);
-  udCopies->setGroupSeparatorShown(true);
-  udCopies->setAccessibleName("copies");
-  copiesLabel->setBuddy(udCopies);
-  edCopies = Named(copies->Edit(), "edCopies");
-  edCopies->setAccessibleName("copies");
-  edCopies->installEventFilter(this);
-  chbDelAfterPrinting = Named(new QCheckBox("Delete afte printing", Panel3), "chbDelAfterPrinting");
-  chbDelAfterPrinting->setGeometry(128, 32, 121, 17);
-  chbDelAfterPrinting->setChecked(true);
-
+  BuildJobPart();
   Panel2 = Borderless(Named(new QFrame(Panel1), "Panel2"));
-  Panel2->setFixedWidth(199);
   row->addWidget(Panel2);
-  btnSendToPrinter = Button("Print", "btnSendToPrinter", Panel2, 136);
-  BitBtn2 = Button("Cancel", "BitBtn2", Panel2, 72);
-  BitBtn1 = Button("Delete", "BitBtn1", Panel2, 8);
-  BitBtn2->setEnabled(false);
-  BitBtn2->setAccessibleDescription("Stops printing this job");
-  lbStatus = Named(new QLabel(Panel1), "lbStatus");
-  lbStatus->setFixedHeight(13);
+  BuildButtonPart();
+  lbStatus = LineLabel(Panel1, "lbStatus");
+  lbStatus->setWordWrap(true);
+  lbStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   lbStatus->hide();
   column->addWidget(lbStatus);
-  lbPrinterState = Named(new QLabel(Panel2), "lbPrinterState");
-  lbPrinterState->setGeometry(8, 37, 188, 30);
-  lbPrinterState->setWordWrap(true);
-  lbPrinterState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setTabOrder(btnSendToPrinter, BitBtn2);
-  setTabOrder(BitBtn2, BitBtn1);
   connect(btnSendToPrinter, &QPushButton::clicked, this, &TfrmJobs::btnSendToPrinterClick);
   connect(BitBtn2, &QPushButton::clicked, this, &TfrmJobs::BitBtn2Click);
   connect(BitBtn1, &QPushButton::clicked, this, &TfrmJobs::BitBtn1Click);
@@ -122,6 +100,92 @@ void TfrmJobs::BuildForm() {
   connect(chbDelAfterPrinting, &QCheckBox::toggled, this, [this](bool ticked) {
     if (panel_) panel_->SetDeleteAfterPrinting(ticked);
   });
+}
+
+// Panel3: the job's name and printer, the copies row, and the progress bar along the bottom.
+void TfrmJobs::BuildJobPart() {
+  auto* labels = new QVBoxLayout(Panel3);
+  labels->setContentsMargins(0, 0, 0, 0);
+  labels->setSpacing(0);
+  lbJobName = LineLabel(Panel3, "lbJobName");
+  lbPrinterName = LineLabel(Panel3, "lbPrinterName");
+  labels->addWidget(lbJobName);
+  labels->addWidget(lbPrinterName);
+  labels->addSpacing(kCopiesTop - 2 * kLabelHeight);
+  labels->addLayout(BuildCopiesRow());
+  labels->addStretch();
+  pbPrinting = Named(new QProgressBar(Panel3), "pbPrinting");
+  pbPrinting->setRange(0, 100);
+  pbPrinting->setValue(0);
+  pbPrinting->setFixedHeight(kProgressHeight);
+  pbPrinting->setTextVisible(false);
+  pbPrinting->setAccessibleName("Printing progress");
+  labels->addWidget(pbPrinting);
+}
+
+// "copies" ends 3 pixels left of the edit, which keeps its designed place where the label fits
+// left of it; the check box follows 10 pixels right of the up-down.
+QHBoxLayout* TfrmJobs::BuildCopiesRow() {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* copiesLabel = Named(new QLabel("copies", Panel3), "lbCopies");
+  copiesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  const QSize labelSize = copiesLabel->sizeHint();
+  copiesLabel->setFixedWidth(labelSize.width());
+  row->addSpacing(std::max(0, kCopiesEditLeft - kCopiesLabelGap - labelSize.width()));
+  row->addWidget(copiesLabel);
+  row->addSpacing(kCopiesLabelGap);
+  auto* copies = new CopiesBox(Panel3);
+  udCopies = Named(static_cast<QSpinBox*>(copies), "udCopies");
+  udCopies->setRange(1, 10000);
+  udCopies->setValue(1);
+  udCopies->setWrapping(false);
+  udCopies->setGroupSeparatorShown(true);
+  udCopies->setAccessibleName("copies");
+  udCopies->setFixedSize(FittedSize(udCopies, kCopiesSize));
+  copiesLabel->setBuddy(udCopies);
+  copiesLabel->setFixedHeight(udCopies->height());
+  row->addWidget(udCopies);
+  edCopies = Named(copies->Edit(), "edCopies");
+  edCopies->setAccessibleName("copies");
+  edCopies->installEventFilter(this);
+  row->addSpacing(kCheckBoxGap);
+  chbDelAfterPrinting = Named(new QCheckBox("Delete afte printing", Panel3), "chbDelAfterPrinting");
+  chbDelAfterPrinting->setFixedSize(FittedSize(chbDelAfterPrinting, kCheckBoxSize));
+  chbDelAfterPrinting->setChecked(true);
+  row->addWidget(chbDelAfterPrinting, 0, Qt::AlignTop);
+  row->addStretch();
+  return row;
+}
+
+// Panel2: Delete, Cancel and Print in a row from the left, the printer's state below them.
+void TfrmJobs::BuildButtonPart() {
+  auto* column = new QVBoxLayout(Panel2);
+  column->setContentsMargins(kButtonsLeft, kButtonsTop, kButtonsRight, 0);
+  column->setSpacing(0);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(kButtonGap);
+  BitBtn1 = Button("Delete", "BitBtn1", Panel2);
+  BitBtn2 = Button("Cancel", "BitBtn2", Panel2);
+  btnSendToPrinter = Button("Print", "btnSendToPrinter", Panel2);
+  for (auto* button : {BitBtn1, BitBtn2, btnSendToPrinter}) buttons->addWidget(button);
+  buttons->addStretch();
+  column->addLayout(buttons);
+  BitBtn2->setEnabled(false);
+  BitBtn2->setAccessibleDescription("Stops printing this job");
+  column->addSpacing(kStateTop - kButtonsTop - kButtonSize.height());
+  lbPrinterState = Named(new QLabel(Panel2), "lbPrinterState");
+  lbPrinterState->setWordWrap(true);
+  lbPrinterState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lbPrinterState->setMinimumHeight(kStateHeight);
+  column->addWidget(lbPrinterState);
+  column->addStretch();
+  const int buttonsWidth =
+      BitBtn1->width() + BitBtn2->width() + btnSendToPrinter->width() + 2 * kButtonGap;
+  Panel2->setFixedWidth(std::max(kPanel2Width, kButtonsLeft + buttonsWidth + kButtonsRight));
+  setTabOrder(btnSendToPrinter, BitBtn2);
+  setTabOrder(BitBtn2, BitBtn1);
 }
 
 }  // namespace quillaven

@@ -69,6 +69,7 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   void BuildForm();
   void BuildJobsPage();
   void BuildSettingsPage();
+  void BuildInstallerControls();
   void BuildTray();
   void CommitDataRequest(QSessionManager& manager);
 

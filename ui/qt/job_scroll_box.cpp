@@ -23,6 +23,12 @@ TJobScrollBox::TJobScrollBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   verticalScrollBar()->setSingleStep(kScrollStep);
   setFocusPolicy(Qt::StrongFocus);
+  measure_ = new TfrmJobs(viewport());
+  measure_->hide();
+}
+
+int TJobScrollBox::RowHeight(const JobPanel& panel) const {
+  return measure_->HeightFor(panel, viewport()->width());
 }
 
 QList<TfrmJobs*> TJobScrollBox::Views() {
@@ -54,7 +60,7 @@ void TJobScrollBox::JobChanged(JobPanel& panel, JobPanelChange change) {
     // The status line may have come: the rows below move down.
     const std::size_t row = RowOf(&panel);
     if (row < rows_.size() && tops_.size() > row + 1 &&
-        tops_[row + 1] - tops_[row] != TfrmJobs::HeightOf(panel)) {
+        tops_[row + 1] - tops_[row] != RowHeight(panel)) {
       topsDirty_ = true;
       ScheduleLayout();
     }
@@ -82,7 +88,7 @@ void TJobScrollBox::ScheduleLayout() {
 void TJobScrollBox::UpdateTops() {
   tops_.assign(1, 0);
   tops_.reserve(rows_.size() + 1);
-  for (const JobPanel* panel : rows_) tops_.push_back(tops_.back() + TfrmJobs::HeightOf(*panel));
+  for (const JobPanel* panel : rows_) tops_.push_back(tops_.back() + RowHeight(*panel));
   topsDirty_ = false;
 }
 
@@ -126,7 +132,7 @@ void TJobScrollBox::Layout() {
       view->Bind(panel, list_);
       bound_[panel] = view;
     }
-    view->setGeometry(0, tops_[row] - top, width, TfrmJobs::HeightOf(*panel));
+    view->setGeometry(0, tops_[row] - top, width, RowHeight(*panel));
     view->show();
   }
 }

@@ -47,6 +47,7 @@ class TJobScrollBox : public QAbstractScrollArea, public JobListView {
   void Layout();
   void UpdateTops();
   int ViewportHeight() const;
+  int RowHeight(const JobPanel& panel) const;
   std::size_t RowOf(const JobPanel* panel) const;
   TfrmJobs* TakeView();
   void Release(TfrmJobs* view);
@@ -58,6 +59,7 @@ class TJobScrollBox : public QAbstractScrollArea, public JobListView {
   bool layoutPending_ = false;
   std::unordered_map<const JobPanel*, TfrmJobs*> bound_;
   std::vector<TfrmJobs*> free_;
+  TfrmJobs* measure_ = nullptr;  // never shown: measures the rows
 };
 
 }  // namespace quillaven
