@@ -8,6 +8,8 @@ CFG=$APP/quillaven.cfg
 start() {  # start [--as-nobody]: a running instance; waits until it listens
   local prefix=()
   [ "${1:-}" = --as-nobody ] && prefix=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # Emptied here, not by the background start: the next check must not read the last run's box.
+  : >"$WORK/running.out"
   "${prefix[@]}" env XDG_RUNTIME_DIR="$RUNTIME" "$APP/quillaven" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")
