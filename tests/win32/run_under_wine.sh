@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the Windows tests of one build folder under Wine: a private prefix in a fresh temporary
+# folder, beside a private cupsd with a capturing queue that Wine's spooler prints to. Meant to run
+# in namespaces of its own (tools/windows-tests.sh starts it through tests/system/run_isolated.sh),
+# so the hand-off port and every process it starts are private to it. Usage: run_under_wine.sh
+# BUILD_DIR [ctest options...]
+set -euo pipefail
+build=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../system/cupsd.sh"
+
+QUILLAVEN_WINE=${QUILLAVEN_WINE:-$(dpkg -L wine64 | grep -m1 '/wine64$')}
+WINESERVER=$(dirname "$QUILLAVEN_WINE")/wineserver
+export QUILLAVEN_WINE
+export QUILLAVEN_WINE_RUN=$(mktemp -d /tmp/quillaven-wine.XXXXXX)
+cleanup() {
+  WINEPREFIX=$QUILLAVEN_WINE_RUN/prefix "$WINESERVER" -k 2>/dev/null || true
+  cupsd_cleanup
+  rm -rf "$QUILLAVEN_WINE_RUN"
+}
+trap cleanup EXIT
+mkdir -p "$QUILLAVEN_WINE_RUN/home"
+
+# The spooler's printers: Wine lists the scheduler's queues; a raw document reaches a queue only
+# when the queue takes raw data by default.
+cupsd_start
+cupsd_add_queue cap
+lpadmin -p cap -o raw-default=true
+export QUILLAVEN_CUPSD_DIR=$CUPSD_DIR QUILLAVEN_CUPSD_PID=$CUPSD_PID
+
+# A fresh prefix; windows need no display: Wine's null graphics driver holds them.
+"$here/wine.sh" wineboot --init
+"$here/wine.sh" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+
+ctest --test-dir "$build" --output-on-failure "$@"
