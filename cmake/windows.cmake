@@ -38,5 +38,15 @@ add_library(quillaven_core STATIC
 )
 target_include_directories(quillaven_core PUBLIC ${CMAKE_SOURCE_DIR})
 
+add_subdirectory(platform/win32)
+
+# The program: a windowed program, so a forwarding start opens no console.
+add_executable(quillaven WIN32 app/win32/main.cpp)
+target_link_libraries(quillaven PRIVATE quillaven_core quillaven_win32)
+
+# cmake --install lays out the program's folder: <prefix>/quillaven/quillaven.exe, the folders
+# beside it made by the program as it runs.
+install(TARGETS quillaven RUNTIME DESTINATION quillaven)
+
 enable_testing()
 add_subdirectory(tests/win32)

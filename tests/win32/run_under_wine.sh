@@ -15,6 +15,7 @@ WINESERVER=$(dirname "$QUILLAVEN_WINE")/wineserver
 export QUILLAVEN_WINE
 export QUILLAVEN_WINE_RUN=$(mktemp -d /tmp/quillaven-wine.XXXXXX)
 cleanup() {
+  [ -n "$CUPSD_PID" ] && kill -CONT "$CUPSD_PID" 2>/dev/null  # a test that stopped it may have died
   WINEPREFIX=$QUILLAVEN_WINE_RUN/prefix "$WINESERVER" -k 2>/dev/null || true
   cupsd_cleanup
   rm -rf "$QUILLAVEN_WINE_RUN"
@@ -29,8 +30,10 @@ cupsd_add_queue cap
 lpadmin -p cap -o raw-default=true
 export QUILLAVEN_CUPSD_DIR=$CUPSD_DIR QUILLAVEN_CUPSD_PID=$CUPSD_PID
 
-# A fresh prefix; windows need no display: Wine's null graphics driver holds them.
+# A fresh prefix; windows need no display: Wine's null graphics driver holds them. The prefix's
+# processes start again afterwards, so its desktop takes the driver too.
 "$here/wine.sh" wineboot --init
 "$here/wine.sh" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+WINEPREFIX=$QUILLAVEN_WINE_RUN/prefix "$WINESERVER" -k
 
 ctest --test-dir "$build" --output-on-failure "$@"

@@ -3,6 +3,7 @@
 # tools/windows-tests.sh prepared, never in the machine's own.
 set -eu
 : "${QUILLAVEN_WINE_RUN:?run the Windows tests with tools/windows-tests.sh, which prepares a private Wine prefix}"
-export WINEPREFIX="$QUILLAVEN_WINE_RUN/prefix" HOME="$QUILLAVEN_WINE_RUN/home" WINEDEBUG=-all
+export WINEPREFIX="$QUILLAVEN_WINE_RUN/prefix" HOME="$QUILLAVEN_WINE_RUN/home"
+export WINEDEBUG="${QUILLAVEN_WINEDEBUG:--all}"  # Wine's own messages only when asked for
 export WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d"
 exec "$QUILLAVEN_WINE" "$@"
