@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows tests of one build folder under Wine: a private prefix in a fresh temporary
 # folder, beside a private cupsd with a capturing queue that Wine's spooler prints to. Meant to run
-# in namespaces of its own (tools/windows-tests.sh starts it through tests/system/run_isolated.sh),
-# so the hand-off port and every process it starts are private to it. Usage: run_under_wine.sh
-# BUILD_DIR [ctest options...]
+# in namespaces of its own, as tools/windows-tests.sh starts it, so the hand-off port and every
+# process it starts are private to it; as root (cupsd). Usage: run_under_wine.sh BUILD_DIR
+# [ctest options...]
 set -euo pipefail
 build=$1
 shift
@@ -14,9 +14,11 @@ QUILLAVEN_WINE=${QUILLAVEN_WINE:-$(dpkg -L wine64 | grep -m1 '/wine64$')}
 WINESERVER=$(dirname "$QUILLAVEN_WINE")/wineserver
 export QUILLAVEN_WINE
 export QUILLAVEN_WINE_RUN=$(mktemp -d /tmp/quillaven-wine.XXXXXX)
+wineserver() { WINEPREFIX=$QUILLAVEN_WINE_RUN/prefix "$WINESERVER" "$@"; }
 cleanup() {
-  [ -n "$CUPSD_PID" ] && kill -CONT "$CUPSD_PID" 2>/dev/null  # a test that stopped it may have died
-  WINEPREFIX=$QUILLAVEN_WINE_RUN/prefix "$WINESERVER" -k 2>/dev/null || true
+  # A test that stopped the scheduler may have died before it let it go again.
+  if [ -n "$CUPSD_PID" ]; then kill -CONT "$CUPSD_PID" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
   cupsd_cleanup
   rm -rf "$QUILLAVEN_WINE_RUN"
 }
@@ -32,8 +34,9 @@ export QUILLAVEN_CUPSD_DIR=$CUPSD_DIR QUILLAVEN_CUPSD_PID=$CUPSD_PID
 
 # A fresh prefix; windows need no display: Wine's null graphics driver holds them. The prefix's
 # processes start again afterwards, so its desktop takes the driver too.
-"$here/wine.sh" wineboot --init
+"$here/wine.sh" wineboot --init 2>/dev/null
 "$here/wine.sh" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-WINEPREFIX=$QUILLAVEN_WINE_RUN/prefix "$WINESERVER" -k
+wineserver -k
+wineserver -w
 
 ctest --test-dir "$build" --output-on-failure "$@"
