@@ -53,8 +53,8 @@ TEST(InstanceGuardTest, AHolderThatDiesLetsTheNextStartRun) {
   EXPECT_TRUE(next.TryTake());
 }
 
-// A mutex its holder abandoned counts as not taken, as the description has it, when this process
-// had it open meanwhile.
+// A mutex its holder abandoned while this process had it open counts as not taken: that start
+// forwards.
 TEST(InstanceGuardTest, AnAbandonedMutexGivesTheForwardingPath) {
   NamedEvent ready("ready");
   ChildProcess holder = StartHelper("hold-mutex", {ready.Name()});
