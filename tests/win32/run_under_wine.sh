@@ -33,10 +33,15 @@ lpadmin -p cap -o raw-default=true
 export QUILLAVEN_CUPSD_DIR=$CUPSD_DIR QUILLAVEN_CUPSD_PID=$CUPSD_PID
 
 # A fresh prefix; windows need no display: Wine's null graphics driver holds them. The prefix's
-# processes start again afterwards, so its desktop takes the driver too.
-"$here/wine.sh" wineboot --init 2>/dev/null
+# processes start again afterwards, so its desktop takes the driver too. The server then stays
+# for the whole run (one that ends between two tests resets the next test's connection), and the
+# prefix's services start here: services started by a test would hold its output open, and the
+# test would seem to run until its time-out.
+"$here/wine.sh" wineboot --init >/dev/null 2>&1
 "$here/wine.sh" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
 wineserver -k
 wineserver -w
+wineserver -p >/dev/null 2>&1
+"$here/wine.sh" wineboot >/dev/null 2>&1
 
 ctest --test-dir "$build" --output-on-failure "$@"
