@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # each fuzz target for a bounded time, then the whole suite (unit and system tests) on the normal
-# build, whose summary is the last thing printed. Exits non-zero when anything fails.
+# build, then the Windows program's tests under Wine (tools/windows-tests.sh), whose summary is the
+# last thing printed. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
@@ -34,4 +35,9 @@ done
 echo "== build and the whole suite"
 cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
+linux=0
+ctest --test-dir build -j"$jobs" --output-on-failure || linux=$?
+
+echo "== the Windows program"
+bash tools/windows-tests.sh
+exit "$linux"

@@ -10,6 +10,9 @@ BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgt
 TEST_PACKAGES=(clang libclang-rt-14-dev cups-daemon cups-client xvfb xauth trayer xdotool dbus
   dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
   gir1.2-atspi-2.0 procps psmisc openbox x11-utils fonts-dejavu-core)
+# The Windows program, cross-built and tested under Wine (tools/windows-tests.sh); Wine prints
+# through the CUPS library.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 libcups2)
 
 install_packages() {
   local sudo=()
@@ -33,7 +36,7 @@ case "${1:-}" in
     exec build/quillaven
     ;;
   test)
-    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     exec bash tools/run-tests.sh
     ;;
   *)

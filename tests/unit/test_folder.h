@@ -15,7 +15,15 @@ class TestFolder {
     path_ = mkdtemp(pattern.data());
     path_ += "/";
   }
-  ~TestFolder() { std::filesystem::remove_all(path_); }
+  ~TestFolder() {
+    // Windows refuses to remove a read-only file: what a test made read-only is made writable.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+      if (!entry.is_symlink(ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_);
+  }
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + name; }
 

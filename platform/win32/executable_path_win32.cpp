@@ -1,0 +1,29 @@
+// The executable's path from GetModuleFileNameA, in a buffer grown until the path fits.
+#include "platform/win32/executable_path_win32.h"
+
+#include <windows.h>
+
+namespace quillaven {
+namespace {
+
+inline constexpr DWORD kLongestPath = 32768;
+
+}  // namespace
+
+std::string ExecutablePath() {
+  for (DWORD size = MAX_PATH; size <= kLongestPath; size *= 2) {
+    std::string path(size, '\0');
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+    if (length == 0) return std::string();
+    if (length < size) return path.substr(0, length);
+  }
+  return std::string();
+}
+
+std::string ExecutableFolder() {
+  const std::string path = ExecutablePath();
+  const auto separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+}  // namespace quillaven

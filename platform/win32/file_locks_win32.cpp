@@ -1,0 +1,84 @@
+// Job file locks with CreateFileA's share modes, and reading through the held handle.
+#include "platform/win32/file_locks_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/exception.h"
+
+namespace quillaven {
+namespace {
+
+// An open file handle, closed when it goes unless released.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (Valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+ private:
+  HANDLE handle_;
+};
+
+// Opens the existing path for reading with share; INVALID_HANDLE_VALUE when it is not a file on
+// a disk or cannot be opened.
+HANDLE OpenShared(const std::string& path, DWORD share) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK) return INVALID_HANDLE_VALUE;
+  return file.Release();
+}
+
+// Reads up to size bytes: the number read, 0 at the end, -1 on failure.
+std::int64_t ReadSome(HANDLE file, char* buffer, std::size_t size) {
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  DWORD got = 0;
+  if (!ReadFile(file, buffer, wanted, &got, nullptr)) return -1;
+  return got;
+}
+
+class Win32HeldFile : public HeldFile {
+ public:
+  explicit Win32HeldFile(HANDLE file) : file_(file) {}
+  bool Rewind() override {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file_.Get(), start, nullptr, FILE_BEGIN) != 0;
+  }
+  std::int64_t Read(char* buffer, std::size_t size) override {
+    return ReadSome(file_.Get(), buffer, size);
+  }
+
+ private:
+  FileHandle file_;  // closing it ends the hold
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFile> Win32FileLocks::LockFile(const std::string& path) {
+  const HANDLE file = OpenShared(path, 0);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32HeldFile>(file);
+}
+
+std::string Win32FileLocks::ReadSharedFile(const std::string& path) {
+  FileHandle file(OpenShared(path, FILE_SHARE_READ));
+  if (!file.Valid()) throw EFOpenError(path);
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const std::int64_t got = ReadSome(file.Get(), block, sizeof block);
+    if (got == 0) return text;
+    if (got < 0) throw EFOpenError(path);
+    text.append(block, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace quillaven

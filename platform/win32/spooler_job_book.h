@@ -1,0 +1,32 @@
+// Which printer holds each document the program's spoolers handed over: the spooler asks about a
+// document through a handle of its printer, while the core knows a document by its number alone.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace quillaven {
+
+// Shared by the spoolers and status objects of one print service; safe from any thread.
+class SpoolerJobBook {
+ public:
+  void Record(int id, const std::string& printer) {
+    std::lock_guard lock(mutex_);
+    printers_[id] = printer;
+  }
+  // The printer of document id; nothing for a document no spooler of the service handed over.
+  std::optional<std::string> PrinterOf(int id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = printers_.find(id);
+    if (found == printers_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<int, std::string> printers_;
+};
+
+}  // namespace quillaven

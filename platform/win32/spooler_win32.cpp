@@ -1,0 +1,130 @@
+// The raw print sequence on the Windows spooler, every call made through BoundedCalls. The data a
+// call uses is its own copy: a call given up on may still run after the caller has gone on.
+#include "platform/win32/spooler_win32.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+// The ANSI calls are named as such; the spooler interface's own names are no macros here.
+#undef OpenPrinter
+
+#include <algorithm>
+
+namespace quillaven {
+namespace {
+
+inline constexpr char kRawDatatype[] = "RAW";
+
+}  // namespace
+
+Win32Spooler::~Win32Spooler() { ClosePrinter(); }
+
+bool Win32Spooler::OnPrinter(std::function<bool(void* printer)> call,
+                             std::chrono::milliseconds bound) {
+  if (printer_ == nullptr) return false;
+  return calls_
+      .Call<bool>([call = std::move(call), printer = printer_] { return call(printer); }, bound)
+      .value_or(false);
+}
+
+bool Win32Spooler::OpenPrinter(const std::string& name) {
+  ClosePrinter();
+  // The spooler may take an empty name for its own server or the default printer: never asked.
+  if (name.empty()) return false;
+  const auto opened = std::make_shared<HANDLE>(nullptr);
+  const bool answered = calls_.Run(
+      [name = std::string(name), opened]() mutable {
+        if (!OpenPrinterA(name.data(), opened.get(), nullptr)) *opened = nullptr;
+      },
+      bounds_.document);
+  if (!answered) {
+    // A printer that opens after all is closed again.
+    calls_.Post([opened] {
+      if (*opened != nullptr) ::ClosePrinter(*opened);
+    });
+    return false;
+  }
+  if (*opened == nullptr) return false;
+  printer_ = *opened;
+  printerName_ = name;
+  return true;
+}
+
+bool Win32Spooler::StartDocument(const std::string& title) {
+  handedJobId_ = 0;
+  jobId_ = 0;
+  if (printer_ == nullptr) return false;
+  const auto job = std::make_shared<DWORD>(0);
+  const bool answered = calls_.Run(
+      [title = std::string(title), job, printer = printer_]() mutable {
+        DOC_INFO_1A document{title.empty() ? nullptr : title.data(), nullptr,
+                             const_cast<char*>(kRawDatatype)};
+        *job = StartDocPrinterA(printer, 1, reinterpret_cast<BYTE*>(&document));
+      },
+      bounds_.document);
+  if (!answered) {
+    // A document that starts after all is deleted again, before the printer closes.
+    calls_.Post([job, printer = printer_] {
+      if (*job != 0) SetJobA(printer, *job, 0, nullptr, JOB_CONTROL_DELETE);
+    });
+    return false;
+  }
+  jobId_ = *job;
+  return jobId_ != 0;
+}
+
+bool Win32Spooler::StartPage() {
+  if (jobId_ == 0) return false;
+  return OnPrinter([](HANDLE printer) { return StartPagePrinter(printer) != 0; }, bounds_.document);
+}
+
+bool Win32Spooler::Write(const char* data, std::size_t size) {
+  if (jobId_ == 0) return false;
+  auto block = std::make_shared<std::string>(data, size);
+  return OnPrinter(
+      [block](HANDLE printer) {
+        std::size_t done = 0;
+        while (done < block->size()) {
+          const DWORD wanted =
+              static_cast<DWORD>(std::min<std::size_t>(block->size() - done, 1u << 30));
+          DWORD written = 0;
+          if (!WritePrinter(printer, block->data() + done, wanted, &written) || written == 0)
+            return false;
+          done += written;
+        }
+        return true;
+      },
+      bounds_.document);
+}
+
+void Win32Spooler::EndPage() {
+  OnPrinter([](HANDLE printer) { return EndPagePrinter(printer) != 0; }, bounds_.document);
+}
+
+bool Win32Spooler::EndDocument() {
+  if (jobId_ == 0) return false;
+  if (!OnPrinter([](HANDLE printer) { return EndDocPrinter(printer) != 0; }, bounds_.document))
+    return false;
+  handedJobId_ = static_cast<int>(jobId_);
+  jobId_ = 0;  // handed over for printing
+  if (book_) book_->Record(handedJobId_, printerName_);
+  return true;
+}
+
+// Queued, not waited for: after a call that did not end in time it runs once that one has.
+void Win32Spooler::CancelDocument() {
+  if (jobId_ == 0 || printer_ == nullptr) return;
+  calls_.Post([printer = printer_, job = jobId_] {
+    SetJobA(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
+  });
+  jobId_ = 0;
+}
+
+void Win32Spooler::ClosePrinter() {
+  CancelDocument();
+  if (printer_ != nullptr) calls_.Post([printer = printer_] { ::ClosePrinter(printer); });
+  printer_ = nullptr;
+  printerName_.clear();
+}
+
+}  // namespace quillaven

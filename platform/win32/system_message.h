@@ -1,0 +1,12 @@
+// The system's own words for an error code, as the program's error texts quote them.
+#pragma once
+
+#include <string>
+
+namespace quillaven {
+
+// The system's message for code, without the blanks and full stop that end it; empty when the
+// system has none.
+std::string SystemMessage(unsigned long code);
+
+}  // namespace quillaven

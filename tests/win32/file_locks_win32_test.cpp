@@ -1,0 +1,113 @@
+// Job file locks against Wine's real share modes: refused to a second opener in another process
+// and in this one, read through the held handle, and freed when the holder lets go or dies.
+#include "platform/win32/file_locks_win32.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "test_folder.h"
+#include "win32_test_support.h"
+
+namespace quillaven {
+namespace {
+
+using testing::ChildProcess;
+using testing::NamedEvent;
+using testing::StartHelper;
+using testing::TestFolder;
+using testing::WriteBytes;
+
+inline constexpr int kDone = 0, kRefused = 1;
+
+class FileLocksTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name, const std::string& bytes = "file=x\r\n") {
+    const std::string path = folder_ / name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+  static int InAnotherProcess(const std::string& role, const std::string& path) {
+    ChildProcess helper = StartHelper(role, {path});
+    return helper.Wait();
+  }
+
+  TestFolder folder_;
+  Win32FileLocks locks_;
+};
+
+TEST_F(FileLocksTest, AHeldFileIsRefusedToEveryOtherOpenerAndFreedWithItsHolder) {
+  const std::string path = File("a.prn");
+  auto held = locks_.LockFile(path);
+  ASSERT_TRUE(held);
+
+  EXPECT_EQ(InAnotherProcess("lock-file", path), kRefused);
+  EXPECT_EQ(InAnotherProcess("read-file", path), kRefused);
+  EXPECT_FALSE(locks_.LockFile(path)) << "a second panel of this process got the file";
+  EXPECT_THROW(locks_.ReadSharedFile(path), EFOpenError);
+  EXPECT_FALSE(DeleteFileA(path.c_str())) << "a held file was deleted";
+
+  held.reset();
+  EXPECT_EQ(InAnotherProcess("lock-file", path), kDone);
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+TEST_F(FileLocksTest, AFileHeldByAnotherProcessIsRefusedHereUntilThatProcessEnds) {
+  const std::string path = File("a.prn.job");
+  NamedEvent ready("held");
+  ChildProcess holder = StartHelper("hold-file", {path, ready.Name()});
+  ASSERT_TRUE(ready.WaitSet()) << "the other process never held the file";
+  EXPECT_FALSE(locks_.LockFile(path));
+  try {
+    locks_.ReadSharedFile(path);
+    FAIL() << "read a ticket another process holds";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "Cannot open file " + path);
+  }
+  holder.Kill();
+  EXPECT_TRUE(locks_.LockFile(path));
+}
+
+// A producer still writing its ticket keeps it from being read; other readers do not.
+TEST_F(FileLocksTest, ATicketOpenForWritingCannotBeReadButOneOpenForReadingCan) {
+  const std::string path = File("b.prn.job", "name=x\r\n");
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(locks_.ReadSharedFile(path), EFOpenError);
+  CloseHandle(writer);
+
+  HANDLE reader =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(locks_.ReadSharedFile(path), "name=x\r\n");
+  CloseHandle(reader);
+}
+
+TEST_F(FileLocksTest, TheHeldHandleReadsTheWholeFileFromItsStartEachTime) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 977);
+  auto held = locks_.LockFile(File("c.prn", bytes));
+  ASSERT_TRUE(held);
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(held->Rewind());
+    std::string read;
+    char block[65536];
+    for (std::int64_t got; (got = held->Read(block, sizeof block)) > 0;)
+      read.append(block, static_cast<std::size_t>(got));
+    EXPECT_EQ(read, bytes) << "pass " << pass;
+  }
+}
+
+TEST_F(FileLocksTest, WhatIsNoFileOnADiskIsRefused) {
+  const std::string missing = folder_ / "missing.prn";
+  const std::string folder = folder_.Path();
+  for (const std::string& path : {missing, folder, std::string("CON"), std::string("NUL")}) {
+    EXPECT_FALSE(locks_.LockFile(path)) << path;
+    EXPECT_THROW(locks_.ReadSharedFile(path), EFOpenError) << path;
+  }
+}
+
+}  // namespace
+}  // namespace quillaven

@@ -1,0 +1,233 @@
+// The hand-off channel over Wine's real Winsock: texts from other processes and from the program
+// itself, the same-user pass on both ends, the bound on a text, and the socket layer's failures.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "intake/forward.h"
+#include "log_registry.h"
+#include "logs/strings_log.h"
+#include "platform/exception.h"
+#include "platform/win32/hand_off_client_win32.h"
+#include "platform/win32/hand_off_listener_win32.h"
+#include "platform/win32/instance_guard_win32.h"
+#include "platform/win32/winsock_session.h"
+#include "win32_test_support.h"
+
+namespace quillaven {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::Hex;
+using testing::PumpMessagesUntil;
+using testing::StartHelper;
+
+inline constexpr std::uint16_t kOtherPort = 37052;
+
+// A listener on this thread that keeps what it receives and what goes wrong, with the run log's
+// lines.
+class HandOffTest : public testing::LogRegistryTest {
+ protected:
+  void SetUp() override { SetLog(&log_); }
+
+  std::unique_ptr<Win32HandOffListener> Listen(std::uint16_t port = kHandOffPort) {
+    return std::make_unique<Win32HandOffListener>(
+        [this](const std::string& text) { received_.push_back(text); },
+        [this](std::exception_ptr error) { failures_.push_back(error); }, kHandOffAddress, port);
+  }
+  bool Has(const std::string& line) const {
+    for (std::size_t i = 0; i < lines_.Count(); ++i)
+      if (lines_[i] == line) return true;
+    return false;
+  }
+
+  std::vector<std::string> received_;
+  std::vector<std::exception_ptr> failures_;
+  StringList lines_;
+  TStringsLog log_{{kLogChannel}, lines_};
+};
+
+// A forwarding helper's status once it has ended, pumping this thread's messages meanwhile.
+int Finished(ChildProcess& sender) {
+  int status = -1;
+  PumpMessagesUntil([&] { return (status = sender.Wait(0ms)) != -1; });
+  return status;
+}
+
+TEST_F(HandOffTest, TextsFromAnotherProcessArriveByteForByte) {
+  const auto listener = Listen();
+  const std::string texts[] = {
+      "C:\\My Jobs\\a.job",
+      "\"C:\\Quoted Path\\b.job\"",
+      "C:\\jobs\\trailing.job   ",
+      std::string("C:\\\xE9t\xE9\\\x80\xFF.job"),
+      "C:\\" + std::string(10000, 'x') + ".job",  // within a command line's 32,767
+  };
+  for (const auto& text : texts) {
+    ChildProcess sender = StartHelper("send", {Hex(text)});
+    ASSERT_TRUE(sender.Started());
+    ASSERT_EQ(Finished(sender), 0) << "the sender failed or never ended: " << text.substr(0, 40);
+    ASSERT_FALSE(received_.empty());
+    EXPECT_EQ(received_.back(), text);
+  }
+  EXPECT_EQ(received_.size(), std::size(texts));
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(HandOffTest, AnEmptyTextIsAConnectionWithoutDataAndAddsNothing) {
+  const auto listener = Listen();
+  ChildProcess sender = StartHelper("send", {""});
+  EXPECT_EQ(Finished(sender), 0);
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(failures_.empty());
+}
+
+// The program itself, started a second time while this process holds the instance mutex.
+TEST_F(HandOffTest, ASecondStartOfTheProgramForwardsItsCommandLineTextUnchanged) {
+  Win32InstanceGuard running;
+  ASSERT_TRUE(running.TryTake());
+  const auto listener = Listen();
+  const struct {
+    std::string commandLine;
+    std::string text;
+  } cases[] = {
+      {"quillaven.exe C:\\My Jobs\\a.job", "C:\\My Jobs\\a.job"},
+      {"\"C:\\Program Files\\quillaven.exe\"  \"C:\\x y\\b.job\"", "\"C:\\x y\\b.job\""},
+      {"quillaven.exe\tC:\\jobs\\c.job  ", "C:\\jobs\\c.job  "},
+  };
+  for (const auto& c : cases) {
+    ChildProcess program(testing::ProgramPath(), c.commandLine);
+    ASSERT_TRUE(program.Started()) << "cannot start " << testing::ProgramPath();
+    ASSERT_EQ(Finished(program), 0) << c.commandLine;
+    ASSERT_FALSE(received_.empty()) << c.commandLine;
+    EXPECT_EQ(received_.back(), c.text);
+  }
+}
+
+TEST_F(HandOffTest, ASecondStartWithNothingListeningEndsWithStatus1) {
+  Win32InstanceGuard running;
+  ASSERT_TRUE(running.TryTake());
+  ChildProcess program(testing::ProgramPath(), "quillaven.exe C:\\jobs\\a.job");
+  EXPECT_EQ(program.Wait(), 1);
+}
+
+// A sender of another user has no pass to show: plain Winsock without one stands in for it.
+TEST_F(HandOffTest, AConnectionWithoutAPassIsClosedUnreadAndLogged) {
+  const auto listener = Listen();
+  auto reply = std::async(std::launch::async, [] {
+    WinsockSession winsock;
+    const SOCKET connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kHandOffPort);
+    inet_pton(AF_INET, kHandOffAddress, &address.sin_addr);
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      return std::string("no connection");
+    send(connection, "C:\\stolen.job", 13, 0);
+    shutdown(connection, SD_SEND);
+    const DWORD timeout = 20000;
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+               sizeof timeout);
+    char byte;
+    const int got = recv(connection, &byte, 1, 0);
+    closesocket(connection);
+    return std::string(got == 0                                        ? "closed"
+                       : got < 0 && WSAGetLastError() == WSAECONNRESET ? "reset"
+                                                                       : "other");
+  });
+  ASSERT_TRUE(PumpMessagesUntil([&] { return reply.wait_for(0ms) == std::future_status::ready; }))
+      << "the connection without a pass was never closed";
+  const std::string outcome = reply.get();
+  EXPECT_TRUE(outcome == "closed" || outcome == "reset") << outcome;
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(Has("Hand-off refused: connection of another user closed unread"));
+}
+
+// A listener of another user cannot signal the pass: plain Winsock that never does stands in.
+TEST_F(HandOffTest, ASenderWritesNothingToAListenerThatGrantsNoPass) {
+  WinsockSession winsock;
+  const SOCKET foreign = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kOtherPort);
+  inet_pton(AF_INET, kHandOffAddress, &address.sin_addr);
+  ASSERT_EQ(bind(foreign, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(foreign, 5), 0);
+
+  Win32HandOffClient client(1s);
+  try {
+    client.Connect(kHandOffAddress, kOtherPort);
+    FAIL() << "connected to a listener that granted no pass";
+  } catch (const ESocketError& error) {
+    EXPECT_NE(error.Message().find("(10013), on API 'connect'"), std::string::npos)
+        << error.Message();
+  }
+  const SOCKET accepted = accept(foreign, nullptr, nullptr);
+  ASSERT_NE(accepted, INVALID_SOCKET);
+  char byte;
+  EXPECT_EQ(recv(accepted, &byte, 1, 0), 0) << "the sender wrote to a foreign listener";
+  closesocket(accepted);
+  closesocket(foreign);
+}
+
+TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
+  const auto listener = Listen();
+  const auto forward = [](std::string text) {
+    return std::async(std::launch::async, [text] {
+      Win32HandOffClient client;
+      try {
+        ForwardToRunningInstance(client, text);
+        return std::string("sent");
+      } catch (const ESocketError& error) {
+        return error.Message();
+      }
+    });
+  };
+  auto overlong = forward(std::string(kMaxHandOffText + 1, 'x'));
+  ASSERT_TRUE(PumpMessagesUntil([&] {
+    return overlong.wait_for(0ms) == std::future_status::ready;
+  })) << "the over-long sender never ended";
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(Has("Hand-off refused: text longer than " + std::to_string(kMaxHandOffText) +
+                  " bytes, connection closed"));
+
+  const std::string longest(kMaxHandOffText, 'y');
+  auto next = forward(longest);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return next.wait_for(0ms) == std::future_status::ready; }))
+      << "the next sender never ended";
+  EXPECT_EQ(next.get(), "sent");
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_EQ(received_[0], longest);
+}
+
+TEST_F(HandOffTest, ConnectingWhereNothingListensFailsWithTheSocketText) {
+  Win32HandOffClient client;
+  try {
+    client.Connect(kHandOffAddress, kOtherPort);
+    FAIL() << "connected where nothing listens";
+  } catch (const ESocketError& error) {
+    EXPECT_EQ(error.Message().rfind("Windows socket error: ", 0), 0u) << error.Message();
+    EXPECT_NE(error.Message().find("(10061), on API 'connect'"), std::string::npos)
+        << error.Message();
+  }
+}
+
+TEST_F(HandOffTest, APortAlreadyTakenFailsTheListenerWithTheBindText) {
+  const auto first = Listen();
+  try {
+    Listen();
+    FAIL() << "a second listener opened the same port";
+  } catch (const ESocketError& error) {
+    EXPECT_NE(error.Message().find("(10048), on API 'bind'"), std::string::npos) << error.Message();
+  }
+}
+
+}  // namespace
+}  // namespace quillaven
