@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 jobs=$(nproc)
 
+echo "== the core is standard C++ (the Windows leg below also compiles it with mingw-w64)"
+bash tools/check-core-includes.sh
+
 echo "== sanitizer build and unit tests"
 cmake -S . -B build-asan -DQUILLAVEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$jobs" --target quillaven_unit_tests
