@@ -150,7 +150,11 @@ cupsd_stop() {
   if [ -n "$CUPSD_PID" ]; then
     kill -CONT "$CUPSD_PID" 2>/dev/null || true
     kill -TERM "$CUPSD_PID" 2>/dev/null || true
-    wait_exit "$CUPSD_PID" 30 || true
+    if declare -F wait_exit >/dev/null; then
+      wait_exit "$CUPSD_PID" 30 || true
+    else
+      wait "$CUPSD_PID" 2>/dev/null || true
+    fi
     CUPSD_PID=""
   fi
 }

@@ -68,7 +68,7 @@ TEST_F(HandOffTest, TextsFromAnotherProcessArriveByteForByte) {
       "\"C:\\Quoted Path\\b.job\"",
       "C:\\jobs\\trailing.job   ",
       std::string("C:\\\xE9t\xE9\\\x80\xFF.job"),
-      "C:\\" + std::string(10000, 'x') + ".job",  // within a command line's 32,767
+      "C:\\" + std::string(kMaxHandOffText - 7, 'x') + ".job",  // the longest text taken
   };
   for (const auto& text : texts) {
     ChildProcess sender = StartHelper("send", {Hex(text)});
@@ -194,9 +194,8 @@ TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
   ASSERT_TRUE(PumpMessagesUntil([&] {
     return overlong.wait_for(0ms) == std::future_status::ready;
   })) << "the over-long sender never ended";
+  EXPECT_NE(overlong.get(), "sent") << "the sender refuses a text over the bound itself";
   EXPECT_TRUE(received_.empty());
-  EXPECT_TRUE(Has("Hand-off refused: text longer than " + std::to_string(kMaxHandOffText) +
-                  " bytes, connection closed"));
 
   const std::string longest(kMaxHandOffText, 'y');
   auto next = forward(longest);
