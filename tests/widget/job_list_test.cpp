@@ -7,15 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
 #include "app/settings.h"
-#include "ui/qt/frmjobframe.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "platform/exception.h"
+#include "ui/qt/frmjobframe.h"
+#include "ui/qt/job_scroll_box.h"
 #include "window_fixture.h"
 
 namespace quillaven {
@@ -33,7 +35,8 @@ class JobListTest : public testing::WindowLogTest {
   // A data file in the jobs folder and its ticket; returns the ticket's bare name.
   std::string Ticket(const std::string& data, const std::string& lines) {
     WriteBytes(folder_ / ("jobs/" + data), "DATA " + data);
-    WriteBytes(folder_ / ("jobs/" + data + ".job"), "file=" + (folder_ / ("jobs/" + data)) + "\n" + lines);
+    WriteBytes(folder_ / ("jobs/" + data + ".job"),
+               "file=" + (folder_ / ("jobs/" + data)) + "\n" + lines);
     return data + ".job";
   }
   std::vector<std::string> Lines() const {
@@ -71,10 +74,14 @@ TEST_F(JobListTest, ThePanelShowsTheTicketLogsItsParametersAndLocksBothFiles) {
   EXPECT_TRUE(panel.chbDelAfterPrinting->isChecked());
   const std::string data = folder_ / "jobs/a.prn";
   const auto lines = Lines();
-  const std::vector<std::string> expected = {
-      "Add Job: a.prn.job", "Job parameter:", "\tfile: " + data,
-      "\tname: Caf\xC3\xA9 labels   ", "\tprinter: cap", "\tcopies:  7",
-      "Lock file successfully: " + data, "Lock file successfully: a.prn.job"};
+  const std::vector<std::string> expected = {"Add Job: a.prn.job",
+                                             "Job parameter:",
+                                             "\tfile: " + data,
+                                             "\tname: Caf\xC3\xA9 labels   ",
+                                             "\tprinter: cap",
+                                             "\tcopies:  7",
+                                             "Lock file successfully: " + data,
+                                             "Lock file successfully: a.prn.job"};
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
   EXPECT_TRUE(panel.TheJob().DataFileHeld());
@@ -250,6 +257,41 @@ TEST_F(JobListTest, PanelsStillListedAtTheEndUnlockTheirFilesAndKeepThem) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
             (std::vector<std::string>{"Unlock file " + (folder_ / "jobs/a"), "Unlock file a.job"}));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "jobs/a.job"));
+}
+
+}  // namespace
+}  // namespace quillaven
+
+namespace quillaven {
+namespace {
+
+// Only the panels on screen have views; the keyboard still reaches every job: Tab from the last
+// control of the last panel on screen brings the next job on screen with its first control
+// focused, and Shift+Tab goes back the same way.
+TEST_F(JobListTest, ThousandsListedHaveViewsOnScreenOnlyAndTabReachesEachJob) {
+  constexpr int kJobs = 300;
+  for (int i = 0; i < kJobs; ++i) Ticket("t" + std::to_string(1000 + i), "printer=none\n");
+  auto window = platform_.OpenWindow(folder_);
+  window->show();
+  QApplication::processEvents();
+  const auto shown = window->JobPanels();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_LT(shown.size(), 20) << "views for the panels on screen only";
+  EXPECT_EQ(window->Model().Jobs().Count(), static_cast<std::size_t>(kJobs));
+  TfrmJobs* last = shown.back();
+  const std::string lastTicket = last->GetTicketFileName();  // its view may serve another later
+  const std::string next = "t" + std::to_string(1000 + shown.size()) + ".job";
+  last->BitBtn1->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  TfrmJobs* reached = window->FindJobPanel(next);
+  ASSERT_NE(reached, nullptr) << "the next job is on screen";
+  EXPECT_TRUE(reached->isAncestorOf(QApplication::focusWidget())) << "and has the focus";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  TfrmJobs* back = window->FindJobPanel(lastTicket);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->isAncestorOf(QApplication::focusWidget()));
+  for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  EXPECT_GT(window->pnlJobs->verticalScrollBar()->value(), 0) << "Page Down scrolls the list";
 }
 
 }  // namespace

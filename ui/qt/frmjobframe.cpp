@@ -134,7 +134,7 @@ void TfrmJobs::ShowCopies() {
 QList<QWidget*> TfrmJobs::FocusChain() const {
   QList<QWidget*> chain;
   for (QWidget* control :
-       {static_cast<QWidget*>(edCopies), static_cast<QWidget*>(chbDelAfterPrinting),
+       {static_cast<QWidget*>(udCopies), static_cast<QWidget*>(chbDelAfterPrinting),
         static_cast<QWidget*>(btnSendToPrinter), static_cast<QWidget*>(BitBtn2),
         static_cast<QWidget*>(BitBtn1)})
     if (control->isEnabled() && control->isVisibleTo(this) &&

@@ -2,6 +2,7 @@
 // rows the viewport shows.
 #include "ui/qt/job_scroll_box.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -97,6 +98,16 @@ int TJobScrollBox::ViewportHeight() const {
 }
 
 void TJobScrollBox::Layout() {
+  // Freeing a view can move the focus, which can ask for a layout: that one comes afterwards.
+  if (inLayout_) {
+    ScheduleLayout();
+    return;
+  }
+  const struct InLayout {
+    bool& flag;
+    explicit InLayout(bool& f) : flag(f) { flag = true; }
+    ~InLayout() { flag = false; }
+  } inLayout(inLayout_);
   layoutPending_ = false;
   if (topsDirty_) UpdateTops();
   const int height = ViewportHeight();
@@ -111,18 +122,17 @@ void TJobScrollBox::Layout() {
                static_cast<std::size_t>(std::lower_bound(tops_.begin(), tops_.end(), top + height) -
                                         tops_.begin()));
   // Views of rows gone off screen are freed first, so they serve the rows coming on.
+  std::vector<TfrmJobs*> leaving;
   for (auto bound = bound_.begin(); bound != bound_.end();) {
     const std::size_t row = RowOf(bound->first);
     if (row >= first && row < end) {
       ++bound;
       continue;
     }
-    TfrmJobs* view = bound->second;
+    leaving.push_back(bound->second);
     bound = bound_.erase(bound);
-    view->hide();
-    view->Bind(nullptr, nullptr);
-    free_.push_back(view);
   }
+  for (TfrmJobs* view : leaving) Free(view);
   const int width = viewport()->width();
   for (std::size_t row = first; row < end; ++row) {
     JobPanel* panel = rows_[row];
@@ -150,6 +160,14 @@ TfrmJobs* TJobScrollBox::TakeView() {
 
 void TJobScrollBox::Release(TfrmJobs* view) {
   bound_.erase(view->Panel());
+  Free(view);
+}
+
+// A view that holds the focus hands it to the list first, so hiding it moves the focus nowhere
+// else.
+void TJobScrollBox::Free(TfrmJobs* view) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && view->isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
   view->hide();
   view->Bind(nullptr, nullptr);
   free_.push_back(view);

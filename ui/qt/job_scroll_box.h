@@ -51,12 +51,14 @@ class TJobScrollBox : public QAbstractScrollArea, public JobListView {
   std::size_t RowOf(const JobPanel* panel) const;
   TfrmJobs* TakeView();
   void Release(TfrmJobs* view);
+  void Free(TfrmJobs* view);
 
   JobList* list_ = nullptr;
   std::vector<JobPanel*> rows_;  // the shown panels, in list order
   std::vector<int> tops_;        // each row's top, and the total height last
   bool topsDirty_ = true;
   bool layoutPending_ = false;
+  bool inLayout_ = false;
   std::unordered_map<const JobPanel*, TfrmJobs*> bound_;
   std::vector<TfrmJobs*> free_;
   TfrmJobs* measure_ = nullptr;  // never shown: measures the rows
