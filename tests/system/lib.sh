@@ -87,6 +87,10 @@ still_running() {
   state=$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
 }
 
+# now_ms: milliseconds on the system clock; since START: milliseconds from START (a now_ms) to now.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+since() { echo $(($(now_ms) - $1)); }
+
 run_log() { cat "$APP"/log/*.log 2>/dev/null; }
 has_run_log() { [ -n "$(find "$APP/log" -name '*.log' 2>/dev/null)" ]; }
 run_log_count() { find "$APP/log" -name '*.log' 2>/dev/null | wc -l; }

@@ -9,8 +9,6 @@ source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-since() { echo $(($(now_ms) - $1)); }
 LIMIT_MS=10000  # the program's bounds are 2 to 3 s; this leaves room for a busy machine
 
 # --- The server host: a network namespace of its own with only the two test addresses.

@@ -8,8 +8,6 @@ source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-since() { echo $(($(now_ms) - $1)); }
 # The program promises 3 s to a shown window and to its end, and 2 s to a cancelled press; the
 # limits below leave room for a busy machine and still catch a wait on the scheduler, which
 # lasts minutes or for ever.
