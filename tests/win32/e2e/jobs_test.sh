@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The Jobs page end to end: tickets waiting in jobs\ at start-up are listed; a second start hands a
+# ticket over and ends with status 0; copies set in the copies box reach the printer as that many
+# unchanged documents, and "Delete afte printing" removes the job's files and panel; a job printed
+# with the box unticked keeps its files and says so; Delete removes a job's files and panel. The
+# run log is left in the output folder for the comparison with the Linux program (run_log_test.sh),
+# which repeats these steps in this order.
+source "$(dirname "$0")/lib.sh"
+rm -f "$E2E_OUT/jobs-run.log" "$E2E_OUT/jobs-app-folder"
+
+e2e_display
+e2e_printers cap
+e2e_prefix
+e2e_app
+job waiting cap
+job dropped cap
+job handed cap "$WORK/inbox"
+for name in waiting dropped; do cp "$APP/jobs/$name.prn" "$WORK/$name.copy"; done
+cp "$WORK/inbox/handed.prn" "$WORK/handed.copy"
+
+panel() { echo "TfrmJobs:Job $1"; }
+on_panel() {  # on_panel COMMAND [VALUE] JOB STEP: a driver command on a control of a job's panel
+  local command=$1 value=()
+  shift
+  [ $# -eq 3 ] && { value=("$1"); shift; }
+  drive "$command" "${value[@]}" "$MAIN" "$(panel "$1")" "$2"
+}
+files_gone() { [ ! -e "$1" ] && [ ! -e "$1.job" ]; }
+all_captured_equal() {  # all_captured_equal QUEUE COPY: every captured document equals COPY
+  local data
+  for data in $(cupsd_captured "$1"); do cmp -s "$data" "$2" || return 1; done
+}
+
+# --- Start-up: the tickets already in jobs\ are listed.
+start_program
+check "the ticket waiting at start-up is listed" drive wait-visible "$MAIN" "$(panel waiting)"
+check "so is the other one" drive wait-visible "$MAIN" "$(panel dropped)"
+check "the panel names the job's file" on_panel wait-text "file: waiting" waiting Static#108
+check "and its printer" on_panel wait-text "printer: cap" waiting Static#109
+check "the copies box starts at 1" on_panel wait-text 1 waiting Edit#104
+check "Delete afte printing starts ticked" \
+  bash -c "drive tree '$MAIN' '$(panel waiting)' | grep -qx '  Button \"Delete afte printing\" id=106 ticked'"
+
+# --- A second start hands its ticket over and ends.
+STATUS=0
+quillaven "$(winpath "$WORK/inbox/handed.prn.job")" || STATUS=$?
+check "a second start with a ticket ends with status 0 (it ended with $STATUS)" test "$STATUS" -eq 0
+check "the handed ticket's panel appears" drive wait-visible "$MAIN" "$(panel handed)"
+check "the hand-off is logged" \
+  wait_for log_has_line "Add Job: $(winpath "$WORK/inbox/handed.prn.job")"
+
+# --- Two copies through the copies box, deleted after printing.
+check "copies set to 2 in the copies box" on_panel set-text 2 handed Edit#104
+check "the box reads 2" on_panel wait-text 2 handed Edit#104
+check "Print pressed" on_panel click handed Button:Print
+check "the queue receives two documents" wait_for test "$(captured cap)" -eq 2
+check "both are the data file's bytes, unchanged" all_captured_equal cap "$WORK/handed.copy"
+check "the printed job's files are deleted" wait_for files_gone "$WORK/inbox/handed.prn"
+check "and its panel goes" drive wait-gone "$MAIN" "$(panel handed)"
+
+# --- One copy with the box unticked: the files stay, the status line says it printed.
+check "Delete afte printing unticked" on_panel tick off waiting "Button:Delete afte printing"
+check "Print pressed on the waiting job" on_panel click waiting Button:Print
+check "the queue receives a third document" wait_for test "$(captured cap)" -eq 3
+check "it is the waiting job's data" \
+  cmp -s "$(ls -t $(cupsd_captured cap) | head -1)" "$WORK/waiting.copy"
+check "the status line says it printed" \
+  on_panel wait-text "Printed: 1 of 1 copies completed." waiting Static#110
+check "the job's files are kept" test -e "$APP/jobs/waiting.prn" -a -e "$APP/jobs/waiting.prn.job"
+
+# --- Delete: the job's two files and its panel go.
+check "Delete pressed" on_panel click dropped Button:Delete
+check "the deleted job's files are gone" wait_for files_gone "$APP/jobs/dropped.prn"
+check "and its panel" drive wait-gone "$MAIN" "$(panel dropped)"
+check "the deletion is logged" \
+  wait_for log_has_line "Delete file $(winpath "$APP/jobs/dropped.prn.job"). Successfully."
+check "the printed job's panel stays" drive wait-visible "$MAIN" "$(panel waiting)"
+
+# --- The end: the window closes and the program ends with status 0.
+drive close "$MAIN" >/dev/null
+check "the program ends with status 0" program_ended_with 0
+mkdir -p "$E2E_OUT"
+cp "$APP"/log/*.log "$E2E_OUT/jobs-run.log" 2>/dev/null || true
+winpath "$WORK/" >"$E2E_OUT/jobs-app-folder"
+show_failure_context
+finish
