@@ -1,8 +1,10 @@
 """Reads the program's widget tree from the accessibility bus and acts on it, as a screen reader
 would. Usage:
   a11y.py unnamed              prints each control that has no spoken name
-  a11y.py press NAME           presses the control named NAME (first match)
-  a11y.py find NAME            exit 0 when a showing control is named NAME
+  a11y.py press NAME [WITHIN]  presses the control named NAME (first match)
+  a11y.py find NAME [WITHIN]   exit 0 when a showing control is named NAME
+  a11y.py set NAME VALUE [WITHIN]  sets the value of the spin box named NAME, as typing it does
+WITHIN names a showing control (a job's panel, say) that the control must lie in.
 """
 import sys
 
@@ -30,19 +32,38 @@ def walk(node):
             yield from walk(child)
 
 
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def within(root, name):
+    """The nodes under the first showing node named name (all nodes for None)."""
+    if name is None:
+        return list(walk(root))
+    for node in walk(root):
+        if node.name == name and showing(node):
+            return list(walk(node))[1:]
+    return []
+
+
 def main():
     command = sys.argv[1]
-    nodes = list(walk(application()))
     if command == "unnamed":
-        for node in nodes:
+        for node in walk(application()):
             if node.getRole() in CONTROL_ROLES and not node.name.strip():
                 print(node.getRoleName())
         return 0
     name = sys.argv[2]
-    for node in nodes:
-        if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
+    value = sys.argv[3] if command == "set" else None
+    scope = sys.argv[4 if command == "set" else 3:][:1]
+    for node in within(application(), scope[0] if scope else None):
+        if node.name == name and showing(node):
             if command == "press":
                 node.queryAction().doAction(0)
+            elif command == "set":
+                if node.getRole() != pyatspi.ROLE_SPIN_BUTTON:
+                    continue
+                node.queryValue().currentValue = float(value)
             return 0
     return 1
 

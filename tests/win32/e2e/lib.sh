@@ -128,6 +128,9 @@ e2e_app() {
 }
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+# How a ticket names its data file: the Windows spelling (run_log_test.sh's Linux run keeps the
+# Unix one).
+ticket_path() { winpath "$1"; }
 
 # Runs the driver; Wine's console programs keep the driver's status.
 drive() { "$QUILLAVEN_WINE" "$DRIVER" "$@" </dev/null; }
@@ -157,13 +160,13 @@ run_log() { cat "$APP"/log/*.log 2>/dev/null; }
 log_has_line() { run_log | tr -d '\r' | grep -xF -- "$1" >/dev/null; }
 
 # job NAME PRINTER [FOLDER]: a data file NAME.prn with its ticket NAME.prn.job in FOLDER ($APP/jobs
-# unless given), the ticket naming the data file by its Windows path. The data is random bytes, so
-# any change on the way shows.
+# unless given), the ticket naming the data file by its path (ticket_path). The data is random
+# bytes, so any change on the way shows.
 job() {
   local folder=${3:-$APP/jobs}
   mkdir -p "$folder"
   head -c 200000 /dev/urandom >"$folder/$1.prn"
-  printf 'file=%s\r\nname=%s\r\nprinter=%s\r\n' "$(winpath "$folder/$1.prn")" "$1" "$2" \
+  printf 'file=%s\r\nname=%s\r\nprinter=%s\r\n' "$(ticket_path "$folder/$1.prn")" "$1" "$2" \
     >"$folder/$1.prn.job"
 }
 
