@@ -38,6 +38,21 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The panel's own texts (its status and the printer's state) are UTF-8, whatever the system's
+// code page.
+std::wstring FromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+void SetUtf8Text(HWND control, const std::string& text) {
+  SetWindowTextW(control, FromUtf8(text).c_str());
+}
+
 void Move(HWND control, int left, int top, int width, int height) {
   SetWindowPos(control, nullptr, left, top, std::max(0, width), std::max(0, height),
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -100,8 +115,8 @@ int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
   RECT lines{0, 0, std::max(1, width - 2 * style_.scale(kStatusMargin)), 0};
   const HDC context = GetDC(lbStatus);
   const HGDIOBJ old = SelectObject(context, style_.font);
-  const std::string& text = panel.StatusText();
-  DrawTextA(context, text.data(), static_cast<int>(text.size()), &lines,
+  const std::wstring text = FromUtf8(panel.StatusText());
+  DrawTextW(context, text.data(), static_cast<int>(text.size()), &lines,
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(context, old);
   ReleaseDC(lbStatus, context);
@@ -165,7 +180,7 @@ void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
   showing_ = false;
   ShowCopies();
   ShowStatus();
-  SetWindowTextA(lbPrinterState, panel_->PrinterStateText().c_str());
+  SetUtf8Text(lbPrinterState, panel_->PrinterStateText());
   ShowButtons();
   SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
 }
@@ -177,7 +192,7 @@ void TfrmJobs::Show(JobPanelChange change) {
       ShowStatus();
       break;
     case JobPanelChange::kPrinterState:
-      SetWindowTextA(lbPrinterState, panel_->PrinterStateText().c_str());
+      SetUtf8Text(lbPrinterState, panel_->PrinterStateText());
       break;
     case JobPanelChange::kProgress:
       SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
@@ -207,7 +222,7 @@ void TfrmJobs::BitBtn1Click() {
 
 void TfrmJobs::ShowStatus() {
   const std::string& text = panel_->StatusText();
-  SetWindowTextA(lbStatus, text.c_str());
+  SetUtf8Text(lbStatus, text);
   ShowWindow(lbStatus, text.empty() ? SW_HIDE : SW_SHOWNA);  // the panel grows by the line
   InvalidateRect(lbStatus, nullptr, TRUE);
 }

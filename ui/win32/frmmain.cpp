@@ -34,6 +34,8 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   model_ = std::make_unique<MainWindow>(exePath, services, loop, view, *pnlJobs);
   pnlJobs->SetList(&model_->Jobs());
   model_->Start();
+  SendMessageA(mmEnv, EM_SETSEL, 0, 0);  // the memo shows its first lines
+  SendMessageA(mmEnv, EM_SCROLLCARET, 0, 0);
 }
 
 TfrmQuillaven::~TfrmQuillaven() {
