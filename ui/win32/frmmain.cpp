@@ -141,9 +141,12 @@ LRESULT TfrmQuillaven::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       // A log-off asks the same question as any close.
       return model_ && model_->FormCloseQuery() ? TRUE : FALSE;
     case WM_ENDSESSION:
-      // The session ends: the presses are ended as when the window closes.
+      // The session ends: the window closes as by the tray's Exit, and the run is finished here,
+      // since the system may end the process once this message is answered.
       if (wParam && model_ && Handle() != nullptr) {
         model_->cmdExitClick();
+        StopListening();
+        if (sessionEnd_) sessionEnd_();
       }
       return 0;
     case WM_DESTROY:

@@ -3,6 +3,7 @@
 // forwards their events and shows what the model tells it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
 
   // Closes the hand-off listener for good, once the window has closed.
   void StopListening();
+  // What must be done before the program is ended with the user's session, once the window has
+  // closed for it: the process may be ended as soon as the session-end message is answered.
+  void OnSessionEnd(std::function<void()> finish) { sessionEnd_ = std::move(finish); }
   // The keyboard's own moves between the controls, for the message loop: true when msg was one.
   bool PreTranslate(MSG& msg);
   MainWindow& Model() { return *model_; }
@@ -82,6 +86,7 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
   bool showing_ = false;  // the view itself is changing a control
+  std::function<void()> sessionEnd_;
 
  public:
   // Components, named as the form names them.

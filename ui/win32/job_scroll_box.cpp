@@ -105,6 +105,7 @@ void TJobScrollBox::Layout() {
     ScheduleLayout();
     return;
   }
+  if (Handle() == nullptr) return;  // the window has gone with the program's end
   const struct InLayout {
     bool& flag;
     explicit InLayout(bool& f) : flag(f) { flag = true; }

@@ -5,10 +5,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "app/settings.h"
 #include "platform/win32/ansi_text_converter.h"
 #include "platform/win32/directories_win32.h"
 #include "platform/win32/executable_path_win32.h"
 #include "platform/win32/file_locks_win32.h"
+#include "platform/win32/file_replacer_win32.h"
 #include "platform/win32/print_service_win32.h"
 #include "platform/win32/printer_catalog_win32.h"
 #include "platform/win32/process_environment_win32.h"
@@ -53,6 +55,9 @@ void Win32FrontEnd::Run() {
                                 *directories_,
                                 *printers_};
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services, *loop_);
+  // Ended with the session, the run saves its settings as the orderly end does.
+  window_->OnSessionEnd(
+      [] { SaveSettings(SettingsFilePath(ExecutableFolder()), Win32FileReplacer()); });
   ShowWindow(window_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(window_->Handle());
   MSG msg;
