@@ -11,6 +11,7 @@ target_include_directories(quillaven_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaven_core PUBLIC Threads::Threads)
 
 add_subdirectory(platform/win32)
+add_subdirectory(ui/win32)
 add_subdirectory(main)
 
 enable_testing()

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/spooler_status.h"
+
 namespace quillaven {
 
 // Shared by the spoolers and status objects of one print service; safe from any thread.
@@ -15,6 +17,17 @@ class SpoolerJobBook {
   void Record(int id, const std::string& printer) {
     std::lock_guard lock(mutex_);
     printers_[id] = printer;
+  }
+  // The state document id was last seen in while the spooler still held it.
+  void Seen(int id, SpoolJobState state) {
+    std::lock_guard lock(mutex_);
+    seen_[id] = state;
+  }
+  std::optional<SpoolJobState> LastSeen(int id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = seen_.find(id);
+    if (found == seen_.end()) return std::nullopt;
+    return found->second;
   }
   // The printer of document id; nothing for a document no spooler of the service handed over.
   std::optional<std::string> PrinterOf(int id) const {
@@ -27,6 +40,7 @@ class SpoolerJobBook {
  private:
   mutable std::mutex mutex_;
   std::map<int, std::string> printers_;
+  std::map<int, SpoolJobState> seen_;
 };
 
 }  // namespace quillaven

@@ -127,22 +127,32 @@ SpoolJobState Win32SpoolerStatus::QueryJob(int id) {
       [printer = *printer, id] { return AskJob(printer, static_cast<DWORD>(id)); },
       bounds_.question);
   if (!answer || answer->outcome == Answer::Outcome::kFailed) return SpoolJobState::kUnknown;
-  if (answer->outcome == Answer::Outcome::kNoSuchThing) return SpoolJobState::kGone;
-  return JobStateOf(answer->status);
+  if (answer->outcome == Answer::Outcome::kNoSuchThing) {
+    // The spooler keeps no printed documents: one it was handed that has left its queue was
+    // printed, unless it was last seen being deleted.
+    return book_->LastSeen(id) == SpoolJobState::kCancelled ? SpoolJobState::kCancelled
+                                                            : SpoolJobState::kCompleted;
+  }
+  const SpoolJobState state = JobStateOf(answer->status);
+  book_->Seen(id, state);
+  return state;
 }
 
 bool Win32SpoolerStatus::CancelJob(int id) {
   const auto printer = book_ ? book_->PrinterOf(id) : std::nullopt;
   if (!printer) return false;
-  return calls_
-      .Call<bool>(
-          [printer = *printer, id] {
-            OpenedPrinter opened(printer);
-            return opened.Get() != nullptr &&
-                   SetJobA(opened.Get(), static_cast<DWORD>(id), 0, nullptr, JOB_CONTROL_DELETE);
-          },
-          bounds_.question)
-      .value_or(false);
+  const bool cancelled =
+      calls_
+          .Call<bool>(
+              [printer = *printer, id] {
+                OpenedPrinter opened(printer);
+                return opened.Get() != nullptr && SetJobA(opened.Get(), static_cast<DWORD>(id), 0,
+                                                          nullptr, JOB_CONTROL_DELETE);
+              },
+              bounds_.question)
+          .value_or(false);
+  if (cancelled) book_->Seen(id, SpoolJobState::kCancelled);
+  return cancelled;
 }
 
 }  // namespace quillaven

@@ -15,21 +15,22 @@ namespace quillaven {
 class Win32SpoolerStatus : public SpoolerStatus {
  public:
   // book: where the service's spoolers note the printer of each document they handed over.
-  explicit Win32SpoolerStatus(std::shared_ptr<const SpoolerJobBook> book, SpoolerBounds bounds = {})
+  explicit Win32SpoolerStatus(std::shared_ptr<SpoolerJobBook> book, SpoolerBounds bounds = {})
       : book_(std::move(book)), bounds_(bounds) {}
 
   // Missing when the spooler does not know the name; unreachable when it does not answer.
   // Stopped when the printer is paused, offline or in an error state; not accepting jobs while it
   // is being deleted.
   PrinterStatus QueryPrinter(const std::string& name) override;
-  // kGone once the spooler's queue no longer holds the document: Windows keeps no record of a
-  // document that has left the queue, printed or deleted.
+  // A document that has left the queue was printed (kCompleted): Windows keeps no printed
+  // documents. It was deleted (kCancelled) when it was last seen being deleted or this program
+  // deleted it; kGone for a document this service never handed over.
   SpoolJobState QueryJob(int id) override;
   // Deletes the document from its queue (JOB_CONTROL_DELETE).
   bool CancelJob(int id) override;
 
  private:
-  std::shared_ptr<const SpoolerJobBook> book_;
+  std::shared_ptr<SpoolerJobBook> book_;
   SpoolerBounds bounds_;
   BoundedCalls calls_;
 };

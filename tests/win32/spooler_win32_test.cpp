@@ -181,12 +181,12 @@ TEST_F(SpoolerTest, TheSpoolerAnswersForPrintersAndForTheDocumentsItWasHanded) {
   ASSERT_TRUE(PrintRawDocument(*spooler, kQueue, "Status   ", held.get()));
   const int id = spooler->DocumentId();
   EXPECT_NE(id, 0);
-  // Wine hands each document on to CUPS as it ends, so its own queue no longer holds it.
+  // Wine hands each document on to CUPS as it ends, so its own queue no longer holds it: like
+  // Windows, which keeps no printed documents, a document that has left the queue was printed.
   const SpoolJobState state = status->QueryJob(id);
-  EXPECT_NE(state, SpoolJobState::kUnknown);
-  if (state == SpoolJobState::kGone) {
-    EXPECT_FALSE(status->CancelJob(id));
-  }
+  EXPECT_TRUE(state == SpoolJobState::kCompleted || state == SpoolJobState::kPrinting ||
+              state == SpoolJobState::kWaiting)
+      << static_cast<int>(state);
   EXPECT_EQ(status->QueryJob(id + 1000), SpoolJobState::kGone) << "a document never handed over";
 }
 

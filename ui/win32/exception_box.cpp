@@ -1,0 +1,53 @@
+// ShowExceptionBox: the one place that shows an error to the user.
+#include "ui/win32/exception_box.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/win32/executable_path_win32.h"
+
+namespace quillaven {
+namespace {
+
+// The longest text the box shows: a message that names a path as long as the system allows
+// shows whole; a longer one is shortened in its middle, so the box stays on the screen.
+inline constexpr std::size_t kMaxBoxText = 4200;
+
+std::string Bounded(const std::string& text) {
+  if (text.size() <= kMaxBoxText) return text;
+  const std::size_t head = (kMaxBoxText - 3) / 2;
+  const std::size_t tail = kMaxBoxText - 3 - head;
+  return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
+std::string MessageOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& exception) {
+    return exception.Message();
+  } catch (...) {
+    return std::string();
+  }
+}
+
+// The executable's file name without its extension: the application's title.
+std::string Title() {
+  std::string name = ExecutablePath();
+  const auto separator = name.find_last_of("\\/");
+  if (separator != std::string::npos) name.erase(0, separator + 1);
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+void ShowExceptionBox(std::exception_ptr error) {
+  const std::string text = Bounded(ExceptionBoxText(MessageOf(error)));
+  HWND owner = GetActiveWindow();
+  MessageBoxA(owner, text.c_str(), Title().c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+}  // namespace quillaven

@@ -1,0 +1,328 @@
+// TfrmJobs: the panel's form, binding it to a panel, showing what changes, and forwarding its
+// buttons, copies box and check box.
+#include "ui/win32/frmjobframe.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "intake/job_list.h"
+
+namespace quillaven {
+namespace {
+
+// The designed places and sizes, at 96 pixels per inch.
+inline constexpr int kPanelHeight = 73;
+inline constexpr int kBevel = 1;
+inline constexpr int kPanel2Width = 199;
+inline constexpr int kButtonsLeft = 8, kButtonsTop = 8, kButtonGap = 4;
+inline constexpr int kButtonWidth = 60, kButtonHeight = 25;
+inline constexpr int kLabelHeight = 13;
+inline constexpr int kCopiesTop = 32, kCopiesLeft = 36, kCopiesLabelGap = 3;
+inline constexpr int kCopiesWidth = 82, kCopiesHeight = 21;  // the edit and its up-down
+inline constexpr int kCheckBoxLeft = 128, kCheckBoxWidth = 121, kCheckBoxHeight = 17;
+inline constexpr int kStateTop = 37, kStateHeight = 30;
+inline constexpr int kProgressHeight = 10;
+inline constexpr int kStatusMargin = 3;
+
+// A ticket value as a label shows it: its start, for a name of any length; the run log keeps it
+// whole.
+std::string Shown(const std::string& value) {
+  constexpr std::size_t kShownCharacters = 500;
+  return value.size() <= kShownCharacters ? value : value.substr(0, kShownCharacters) + "...";
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The panel's own texts (its status and the printer's state) are UTF-8, whatever the system's
+// code page.
+std::wstring FromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+void SetUtf8Text(HWND control, const std::string& text) {
+  SetWindowTextW(control, FromUtf8(text).c_str());
+}
+
+void Move(HWND control, int left, int top, int width, int height) {
+  SetWindowPos(control, nullptr, left, top, std::max(0, width), std::max(0, height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+TfrmJobs::TfrmJobs(HWND parent, const FormStyle& style) : style_(style) {
+  CreateOwnWindow("TfrmJobs", "frmJobs", WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                  style.scale.Rect(0, 0, 449, kPanelHeight), parent);
+  BuildForm();
+}
+
+void TfrmJobs::BuildForm() {
+  const HWND self = Handle();
+  const HFONT font = style_.font;
+  const RECT nowhere{0, 0, 0, 0};
+  const DWORD label = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
+  lbJobName = CreateControl(WC_STATICA, "", label, nowhere, self, kJobNameId, font);
+  lbPrinterName = CreateControl(WC_STATICA, "", label, nowhere, self, kPrinterNameId, font);
+  // The copies label comes just before its edit, so a screen reader names the edit by it.
+  lbCopies = CreateControl(WC_STATICA, "copies", SS_RIGHT | SS_NOPREFIX, nowhere, self, 0, font);
+  edCopies = CreateControl(WC_EDITA, "1", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, nowhere, self,
+                           kCopiesEditId, font, WS_EX_CLIENTEDGE);
+  udCopies = CreateControl(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
+                           nowhere, self, kCopiesUpDownId, font);
+  SendMessageA(udCopies, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edCopies), 0);
+  SendMessageA(udCopies, UDM_SETRANGE32, kMinCopies, kMaxCopies);
+  SendMessageA(udCopies, UDM_SETPOS32, 0, kMinCopies);
+  SetWindowSubclass(edCopies, &TfrmJobs::CopiesKeys, 1, 0);
+  chbDelAfterPrinting = CreateControl(WC_BUTTONA, "Delete afte printing",
+                                      WS_TABSTOP | BS_AUTOCHECKBOX, nowhere, self, kDeleteAfterId,
+                                      font);
+  SendMessageA(chbDelAfterPrinting, BM_SETCHECK, BST_CHECKED, 0);
+  // Print, Cancel, Delete: the tab order of the buttons.
+  btnSendToPrinter =
+      CreateControl(WC_BUTTONA, "Print", WS_TABSTOP | BS_PUSHBUTTON, nowhere, self, kPrintId, font);
+  BitBtn2 = CreateControl(WC_BUTTONA, "Cancel", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, nowhere,
+                          self, kCancelId, font);
+  BitBtn1 = CreateControl(WC_BUTTONA, "Delete", WS_TABSTOP | BS_PUSHBUTTON, nowhere, self,
+                          kDeleteId, font);
+  pbPrinting = CreateControl(PROGRESS_CLASSA, "Printing progress", 0, nowhere, self, kProgressId,
+                             font);
+  SendMessageA(pbPrinting, PBM_SETRANGE32, 0, 100);
+  lbStatus = CreateControl(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, nowhere, self, kStatusId, font);
+  ShowWindow(lbStatus, SW_HIDE);
+  lbPrinterState =
+      CreateControl(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, nowhere, self, kPrinterStateId, font);
+  // Grown where the desktop's font needs more room than the design gives.
+  const DesignScale& s = style_.scale;
+  buttonsWidth_ = 0;
+  for (HWND button : {BitBtn1, BitBtn2, btnSendToPrinter})
+    buttonsWidth_ += FittedButtonWidth(button, s(kButtonWidth)) + s(kButtonGap);
+  rowHeight_ = std::max(s(kPanelHeight), s(kCopiesTop) + static_cast<int>(TextExtent(lbCopies, "copies").cy) * 2 +
+                                             s(kProgressHeight) + 2 * kBevel);
+}
+
+int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
+  if (panel.StatusText().empty()) return rowHeight_;
+  RECT lines{0, 0, std::max(1, width - 2 * style_.scale(kStatusMargin)), 0};
+  const HDC context = GetDC(lbStatus);
+  const HGDIOBJ old = SelectObject(context, style_.font);
+  const std::wstring text = FromUtf8(panel.StatusText());
+  DrawTextW(context, text.data(), static_cast<int>(text.size()), &lines,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(context, old);
+  ReleaseDC(lbStatus, context);
+  return rowHeight_ + (lines.bottom - lines.top) + style_.scale(kStatusMargin);
+}
+
+void TfrmJobs::Place(const RECT& place) {
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
+  SetWindowPos(Handle(), nullptr, place.left, place.top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  const DesignScale& s = style_.scale;
+  const int inner = kBevel;
+  // Panel2 at the right: the three buttons from its left, the printer's state below them.
+  const int panel2Width = std::max(s(kPanel2Width), s(kButtonsLeft) + buttonsWidth_);
+  const int panel2Left = width - inner - panel2Width;
+  int left = panel2Left + s(kButtonsLeft);
+  for (HWND button : {BitBtn1, BitBtn2, btnSendToPrinter}) {
+    const int buttonWidth = FittedButtonWidth(button, s(kButtonWidth));
+    Move(button, left, inner + s(kButtonsTop), buttonWidth, s(kButtonHeight));
+    left += buttonWidth + s(kButtonGap);
+  }
+  Move(lbPrinterState, panel2Left + s(kButtonsLeft), inner + s(kStateTop),
+       panel2Width - s(kButtonsLeft) - s(3), s(kStateHeight));
+  // Panel3 fills the rest: the two labels, the copies row, the progress bar along its bottom.
+  const int panel3Width = panel2Left - inner;
+  const int labelHeight = std::max(s(kLabelHeight), static_cast<int>(TextExtent(lbJobName, "Ag").cy));
+  Move(lbJobName, inner, inner, panel3Width, labelHeight);
+  Move(lbPrinterName, inner, inner + labelHeight, panel3Width, labelHeight);
+  const int copiesTop = std::max(inner + s(kCopiesTop), inner + 2 * labelHeight + s(6));
+  const int labelWidth = static_cast<int>(TextExtent(lbCopies, "copies").cx);
+  const int editLeft = std::max(inner + s(kCopiesLeft), inner + labelWidth + s(kCopiesLabelGap));
+  Move(lbCopies, editLeft - s(kCopiesLabelGap) - labelWidth, copiesTop + s(3), labelWidth,
+       labelHeight);
+  Move(edCopies, editLeft, copiesTop, s(kCopiesWidth), s(kCopiesHeight));
+  SendMessageA(udCopies, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edCopies), 0);  // realigns it
+  const int checkLeft = std::max(inner + s(kCheckBoxLeft), editLeft + s(kCopiesWidth) + s(10));
+  Move(chbDelAfterPrinting, checkLeft, copiesTop,
+       FittedCheckWidth(chbDelAfterPrinting, s(kCheckBoxWidth)),
+       std::max(s(kCheckBoxHeight), labelHeight + s(4)));
+  Move(pbPrinting, inner, rowHeight_ - inner - s(kProgressHeight), panel3Width, s(kProgressHeight));
+  // The status line across the whole panel, below its row.
+  Move(lbStatus, s(kStatusMargin), rowHeight_, width - 2 * s(kStatusMargin),
+       height - rowHeight_ - s(kStatusMargin) + inner);
+}
+
+void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
+  panel_ = panel;
+  list_ = list;
+  if (panel_ == nullptr) {
+    SetWindowTextA(Handle(), "frmJobs");
+    return;
+  }
+  const Job& job = panel_->TheJob();
+  showing_ = true;
+  SetWindowTextA(Handle(), ("Job " + Trimmed(job.ConvertedName())).c_str());
+  SetWindowTextA(lbJobName, ("file: " + Shown(job.ConvertedName())).c_str());
+  SetWindowTextA(lbPrinterName, ("printer: " + Shown(job.PrinterName())).c_str());
+  SendMessageA(chbDelAfterPrinting, BM_SETCHECK,
+               panel_->DeleteAfterPrinting() ? BST_CHECKED : BST_UNCHECKED, 0);
+  showing_ = false;
+  ShowCopies();
+  ShowStatus();
+  SetUtf8Text(lbPrinterState, panel_->PrinterStateText());
+  ShowButtons();
+  SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
+}
+
+void TfrmJobs::Show(JobPanelChange change) {
+  if (panel_ == nullptr) return;
+  switch (change) {
+    case JobPanelChange::kStatus:
+      ShowStatus();
+      break;
+    case JobPanelChange::kPrinterState:
+      SetUtf8Text(lbPrinterState, panel_->PrinterStateText());
+      break;
+    case JobPanelChange::kProgress:
+      SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
+      break;
+    case JobPanelChange::kPrinting:
+      ShowButtons();
+      break;
+    case JobPanelChange::kCopies:
+      ShowCopies();
+      break;
+    case JobPanelChange::kHidden:
+      break;  // the list takes the view back
+  }
+}
+
+void TfrmJobs::btnSendToPrinterClick() {
+  if (panel_) panel_->btnSendToPrinterClick();
+}
+
+void TfrmJobs::BitBtn2Click() {
+  if (panel_) panel_->BitBtn2Click();
+}
+
+void TfrmJobs::BitBtn1Click() {
+  if (panel_ && list_) list_->BitBtn1Click(*panel_);
+}
+
+void TfrmJobs::ShowStatus() {
+  const std::string& text = panel_->StatusText();
+  SetUtf8Text(lbStatus, text);
+  ShowWindow(lbStatus, text.empty() ? SW_HIDE : SW_SHOWNA);  // the panel grows by the line
+  InvalidateRect(lbStatus, nullptr, TRUE);
+}
+
+// A button that loses its use while it holds the focus hands it on, so the keyboard still works.
+void TfrmJobs::ShowButtons() {
+  const bool printing = panel_->Printing();
+  const HWND focus = GetFocus();
+  EnableWindow(btnSendToPrinter, !printing);
+  EnableWindow(BitBtn1, !printing);
+  EnableWindow(BitBtn2, printing && !panel_->Cancelling());
+  if (focus != nullptr && !IsWindowEnabled(focus) && GetParent(focus) == Handle())
+    SetFocus(IsWindowEnabled(BitBtn2) ? BitBtn2 : edCopies);
+}
+
+void TfrmJobs::ShowCopies() {
+  showing_ = true;
+  SendMessageA(udCopies, UDM_SETPOS32, 0, panel_->GetCopies());
+  showing_ = false;
+}
+
+// What the copies edit shows now, as the up-down reads it; nothing while it reads as no number.
+void TfrmJobs::CopiesEdited() {
+  if (showing_ || panel_ == nullptr) return;
+  BOOL failed = FALSE;
+  const auto copies = static_cast<int>(SendMessageA(udCopies, UDM_GETPOS32, 0,
+                                                    reinterpret_cast<LPARAM>(&failed)));
+  if (failed) return;
+  showing_ = true;  // the edit keeps what is being typed
+  panel_->SetCopies(copies);
+  showing_ = false;
+}
+
+void TfrmJobs::Command(int id, int code) {
+  switch (id) {
+    case kPrintId:
+      if (code == BN_CLICKED) btnSendToPrinterClick();
+      break;
+    case kCancelId:
+      if (code == BN_CLICKED) BitBtn2Click();
+      break;
+    case kDeleteId:
+      if (code == BN_CLICKED) BitBtn1Click();
+      break;
+    case kDeleteAfterId:
+      if (code == BN_CLICKED && panel_ != nullptr && !showing_)
+        panel_->SetDeleteAfterPrinting(SendMessageA(chbDelAfterPrinting, BM_GETCHECK, 0, 0) ==
+                                       BST_CHECKED);
+      break;
+    case kCopiesEditId:
+      if (code == EN_CHANGE) CopiesEdited();
+      if (code == EN_KILLFOCUS && panel_ != nullptr) ShowCopies();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT TfrmJobs::ControlColour(HDC context, HWND control) {
+  SetBkColor(context, kMoneyGreen);
+  SetTextColor(context, control == lbStatus && panel_ != nullptr && panel_->StatusIsProblem()
+                            ? kProblemColour
+                            : GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(style_.green);
+}
+
+// The panel's colour, and the lowered inner bevel of Panel1 around it.
+void TfrmJobs::Paint() {
+  PAINTSTRUCT paint;
+  const HDC context = BeginPaint(Handle(), &paint);
+  RECT client;
+  GetClientRect(Handle(), &client);
+  FillRect(context, &client, style_.green);
+  DrawEdge(context, &client, BDR_SUNKENINNER, BF_RECT);
+  EndPaint(Handle(), &paint);
+}
+
+LRESULT TfrmJobs::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_ERASEBKGND:
+      return 1;  // painted whole by WM_PAINT
+    case WM_PAINT:
+      Paint();
+      return 0;
+    default:
+      return Default(message, wParam, lParam);
+  }
+}
+
+// Nothing above "9" reaches the copies edit.
+LRESULT CALLBACK TfrmJobs::CopiesKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR) {
+  if (message == WM_CHAR && !JobPanel::edCopiesKeyPress(static_cast<char>(wParam))) return 0;
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+}  // namespace quillaven

@@ -1,0 +1,112 @@
+// TfrmQuillaven: the Windows view of the main window: its Jobs and Settings pages, the tray icon
+// and the hand-off listener. What it does is the MainWindow's; the window builds its controls,
+// forwards their events and shows what the model tells it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/main_window.h"
+#include "ui/win32/form_style.h"
+#include "ui/win32/win32_window.h"
+
+namespace quillaven {
+
+class TJobScrollBox;
+class TTrayIcon;
+class TfrmJobs;
+class Win32HandOffListener;
+
+// The controls' identifiers, so tests and screen readers find them.
+enum MainWindowControl : int {
+  kPagesId = 200,
+  kSetEnvId = 201,
+  kDelEnvId = 202,
+  kSystemId = 203,
+  kCurrentUserId = 204,
+  kMemoId = 205,
+  kMinOnExitId = 206,
+  kGroupBoxId = 207,
+  kExitCommandId = 300,
+};
+
+// A page of the page control: a plain window whose controls report to the main window.
+class TTabSheet : public Win32Window {
+ public:
+  TTabSheet(HWND parent, const std::string& caption, Win32Window& owner);
+
+ private:
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+  Win32Window& owner_;
+};
+
+class TfrmQuillaven : public Win32Window, private MainWindowView {
+ public:
+  // Builds the window for the executable at exePath and runs the start-up steps in their order;
+  // posted work runs through loop. Throws what a step raises.
+  TfrmQuillaven(const std::string& exePath, const WindowServices& services, EventLoop& loop);
+  ~TfrmQuillaven() override;
+
+  // Closes the hand-off listener for good, once the window has closed.
+  void StopListening();
+  // What must be done before the program is ended with the user's session, once the window has
+  // closed for it: the process may be ended as soon as the session-end message is answered.
+  void OnSessionEnd(std::function<void()> finish) { sessionEnd_ = std::move(finish); }
+  // The keyboard's own moves between the controls, for the message loop: true when msg was one.
+  bool PreTranslate(MSG& msg);
+  MainWindow& Model() { return *model_; }
+  // The views of the listed panels on screen, in list order.
+  std::vector<TfrmJobs*> JobPanels() const;
+
+  // A message for a page's control, passed on by the page.
+  LRESULT PageMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The form: every component with its name, caption and place.
+  void BuildForm();
+  void BuildJobsPage();
+  void BuildSettingsPage();
+  void BuildInstallerControls(int left, int top);
+  void BuildTray();
+  void LayOut();
+  void ShowPage(int index);
+  void Command(int id, int code);
+  // A close request of any kind: FormCloseQuery decides; true when the window closed.
+  bool CloseRequest();
+
+  void ShowJobsPage() override { ShowPage(0); }
+  void ShowMinimizeOnExit(bool ticked) override;
+  void AppendMemoLine(const std::string& line) override;
+  void MinimizeToTray() override;
+  void RequestClose() override { CloseRequest(); }
+
+  FormStyle style_;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  bool showing_ = false;  // the view itself is changing a control
+  std::function<void()> sessionEnd_;
+
+ public:
+  // Components, named as the form names them.
+  HWND PageControl1 = nullptr;
+  std::unique_ptr<TTabSheet> tshJobs;
+  std::unique_ptr<TJobScrollBox> pnlJobs;
+  std::unique_ptr<TTabSheet> TabSheet2;
+  HWND GroupBox1 = nullptr;
+  HWND btnSetEnv = nullptr;
+  HWND btnDelEnv = nullptr;
+  HWND rbSystem = nullptr;
+  HWND rbCurrentUser = nullptr;
+  HWND mmEnv = nullptr;
+  HWND cbMinOnExit = nullptr;
+  HMENU TrayPopupMenu = nullptr;
+  std::unique_ptr<TTrayIcon> TrayIcon;
+  std::unique_ptr<Win32HandOffListener> IPCServer;
+
+ private:
+  std::unique_ptr<MainWindow> model_;  // last: it goes first, while the controls still stand
+};
+
+}  // namespace quillaven

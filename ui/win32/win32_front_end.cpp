@@ -1,0 +1,78 @@
+// Runs the main window's message loop; errors of message handlers go to the exception box and
+// the loop goes on.
+#include "ui/win32/win32_front_end.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/settings.h"
+#include "platform/win32/ansi_text_converter.h"
+#include "platform/win32/directories_win32.h"
+#include "platform/win32/executable_path_win32.h"
+#include "platform/win32/file_locks_win32.h"
+#include "platform/win32/file_replacer_win32.h"
+#include "platform/win32/print_service_win32.h"
+#include "platform/win32/printer_catalog_win32.h"
+#include "platform/win32/process_environment_win32.h"
+#include "platform/win32/registry_environment_store.h"
+#include "platform/win32/setting_change_notifier.h"
+#include "platform/win32/spooler_win32.h"
+#include "ui/win32/exception_box.h"
+#include "ui/win32/frmmain.h"
+#include "ui/win32/message_box_log.h"
+#include "ui/win32/win32_event_loop.h"
+
+namespace quillaven {
+
+// The box sink stands in the log registry from the moment the program loads.
+Win32FrontEnd::Win32FrontEnd() { static_cast<void>(MessageBoxSinkPosition()); }
+
+Win32FrontEnd::~Win32FrontEnd() {
+  window_.reset();
+  spooler_.reset();
+  printers_.reset();
+}
+
+void Win32FrontEnd::Run() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS;
+  InitCommonControlsEx(&controls);
+  loop_ = std::make_unique<Win32EventLoop>();
+  fileLocks_ = std::make_unique<Win32FileLocks>();
+  textConverter_ = std::make_unique<AnsiTextConverter>();
+  spooler_ = std::make_unique<Win32Spooler>();
+  printService_ = std::make_unique<Win32PrintService>();
+  environmentStore_ = std::make_unique<RegistryEnvironmentStore>();
+  environmentNotifier_ = std::make_unique<SettingChangeNotifier>();
+  environment_ = std::make_unique<Win32ProcessEnvironment>();
+  directories_ = std::make_unique<Win32Directories>();
+  printers_ = std::make_unique<Win32PrinterCatalog>();
+  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
+                                *environmentStore_,
+                                *environmentNotifier_,
+                                *environment_,
+                                *directories_,
+                                *printers_};
+  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services, *loop_);
+  // Ended with the session, the run saves its settings as the orderly end does.
+  window_->OnSessionEnd(
+      [] { SaveSettings(SettingsFilePath(ExecutableFolder()), Win32FileReplacer()); });
+  ShowWindow(window_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(window_->Handle());
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (window_->PreTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  // The run is over: a hand-off from now on would list a job in a window that has gone, so it is
+  // refused before the settings are saved.
+  window_->StopListening();
+}
+
+void Win32FrontEnd::ShowException(std::exception_ptr error) { ShowExceptionBox(error); }
+
+std::unique_ptr<FrontEnd> CreateWin32FrontEnd() { return std::make_unique<Win32FrontEnd>(); }
+
+}  // namespace quillaven
