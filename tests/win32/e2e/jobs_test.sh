@@ -25,6 +25,7 @@ on_panel() {  # on_panel COMMAND [VALUE] JOB STEP: a driver command on a control
   [ $# -eq 3 ] && { value=("$1"); shift; }
   drive "$command" "${value[@]}" "$MAIN" "$(panel "$1")" "$2"
 }
+is_ticked() { on_panel tree "$1" "$2" | grep -q ' ticked$'; }  # is_ticked JOB STEP
 files_gone() { [ ! -e "$1" ] && [ ! -e "$1.job" ]; }
 all_captured_equal() {  # all_captured_equal QUEUE COPY: every captured document equals COPY
   local data
@@ -35,11 +36,11 @@ all_captured_equal() {  # all_captured_equal QUEUE COPY: every captured document
 start_program
 check "the ticket waiting at start-up is listed" drive wait-visible "$MAIN" "$(panel waiting)"
 check "so is the other one" drive wait-visible "$MAIN" "$(panel dropped)"
-check "the panel names the job's file" on_panel wait-text "file: waiting" waiting Static#108
+# The name is shown as the spooler gets it: with three spaces after it.
+check "the panel names the job's file" on_panel wait-text "file: waiting   " waiting Static#108
 check "and its printer" on_panel wait-text "printer: cap" waiting Static#109
 check "the copies box starts at 1" on_panel wait-text 1 waiting Edit#104
-check "Delete afte printing starts ticked" \
-  bash -c "drive tree '$MAIN' '$(panel waiting)' | grep -qx '  Button \"Delete afte printing\" id=106 ticked'"
+check "Delete afte printing starts ticked" is_ticked waiting "Button:Delete afte printing"
 
 # --- A second start hands its ticket over and ends.
 STATUS=0
@@ -53,7 +54,7 @@ check "the hand-off is logged" \
 check "copies set to 2 in the copies box" on_panel set-text 2 handed Edit#104
 check "the box reads 2" on_panel wait-text 2 handed Edit#104
 check "Print pressed" on_panel click handed Button:Print
-check "the queue receives two documents" wait_for test "$(captured cap)" -eq 2
+check "the queue receives two documents" wait_for captured_count cap 2
 check "both are the data file's bytes, unchanged" all_captured_equal cap "$WORK/handed.copy"
 check "the printed job's files are deleted" wait_for files_gone "$WORK/inbox/handed.prn"
 check "and its panel goes" drive wait-gone "$MAIN" "$(panel handed)"
@@ -61,9 +62,8 @@ check "and its panel goes" drive wait-gone "$MAIN" "$(panel handed)"
 # --- One copy with the box unticked: the files stay, the status line says it printed.
 check "Delete afte printing unticked" on_panel tick off waiting "Button:Delete afte printing"
 check "Print pressed on the waiting job" on_panel click waiting Button:Print
-check "the queue receives a third document" wait_for test "$(captured cap)" -eq 3
-check "it is the waiting job's data" \
-  cmp -s "$(ls -t $(cupsd_captured cap) | head -1)" "$WORK/waiting.copy"
+check "the queue receives a third document" wait_for captured_count cap 3
+check "it is the waiting job's data, unchanged" cmp -s "$CUPSD_DIR/out/cap/3.data" "$WORK/waiting.copy"
 check "the status line says it printed" \
   on_panel wait-text "Printed: 1 of 1 copies completed." waiting Static#110
 check "the job's files are kept" test -e "$APP/jobs/waiting.prn" -a -e "$APP/jobs/waiting.prn.job"

@@ -58,10 +58,19 @@ trap e2e_cleanup EXIT
 # What went wrong is easier to see with the program's own record: the run log and its output.
 show_failure_context() {
   [ "$FAILED" -eq 0 ] && return 0
+  if [ -n "${DISPLAY:-}" ] && program_running; then
+    echo "--- a message box on the screen:" >&2
+    drive --wait 1 message-box '*' >&2 2>/dev/null || echo "(none)" >&2
+  fi
   echo "--- run log:" >&2
   run_log | tr -d '\r' | tail -60 >&2
   echo "--- the program's output:" >&2
   cat "$WORK/program.out" >&2 2>/dev/null || true
+  if [ -n "$CUPSD_DIR" ]; then
+    echo "--- the scheduler's jobs and log:" >&2
+    lpstat -W all -o >&2 2>/dev/null || true
+    tail -20 "$CUPSD_DIR/log/error_log" >&2 2>/dev/null || true
+  fi
 }
 
 # A private X server in a socket folder of this mount namespace alone, so no other test's server
@@ -140,7 +149,12 @@ MAIN=TfrmQuillaven:Quillaven
 start_program() {
   "$QUILLAVEN_WINE" "$APP/quillaven.exe" "$@" </dev/null >"$WORK/program.out" 2>&1 &
   PROGRAM=$!
-  drive --wait 60 wait-visible "$MAIN" >/dev/null
+  drive --wait 60 wait-visible "$MAIN" >/dev/null && return 0
+  echo "the main window did not show; the windows on the desktop:" >&2
+  drive top >&2 || true
+  FAILED=$((FAILED + 1))
+  show_failure_context
+  return 1
 }
 
 # quillaven ARGS: a start of the program that ends by itself (a forwarding start); its status.
@@ -170,5 +184,6 @@ job() {
     >"$folder/$1.prn.job"
 }
 
-# captured QUEUE: how many documents the queue has captured.
+# captured QUEUE: how many documents the queue has captured; captured_count QUEUE N: true when N.
 captured() { cupsd_captured "$1" | wc -l; }
+captured_count() { [ "$(captured "$1")" -eq "$2" ]; }

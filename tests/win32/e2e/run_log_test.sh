@@ -46,12 +46,12 @@ check "linux: the second start ends with status 0" test "$STATUS" -eq 0
 check "linux: the handed ticket is listed" wait_for $A11Y find "Job handed"
 check "linux: copies set to 2" $A11Y set copies 2 "Job handed"
 check "linux: Print pressed" $A11Y press Print "Job handed"
-check "linux: two documents printed" wait_for test "$(captured cap)" -eq 2
+check "linux: two documents printed" wait_for captured_count cap 2
 check "linux: the files deleted after printing" wait_for files_gone "$WORK/inbox/handed.prn"
 check "linux: the panel gone" wait_for no_panel handed
 check "linux: Delete afte printing unticked" $A11Y press "Delete afte printing" "Job waiting"
 check "linux: Print pressed on the waiting job" $A11Y press Print "Job waiting"
-check "linux: a third document printed" wait_for test "$(captured cap)" -eq 3
+check "linux: a third document printed" wait_for captured_count cap 3
 check "linux: the status line says it printed" wait_for printed
 check "linux: Delete pressed" $A11Y press Delete "Job dropped"
 check "linux: the deleted job's files are gone" wait_for files_gone "$APP/jobs/dropped.prn"
