@@ -31,7 +31,8 @@ std::string Describe(HWND window);
 // The window's place on the screen: WIDTHxHEIGHT+LEFT+TOP.
 std::string ScreenRect(HWND window);
 
-// Sends message and waits kAnswerMs for the answer; nullopt when none came in time.
-std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Sends message and waits answerMs for the answer; nullopt when none came in time.
+std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
+                           UINT answerMs = kAnswerMs);
 
 }  // namespace quillaven::e2e

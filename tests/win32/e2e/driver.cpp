@@ -44,6 +44,8 @@ constexpr char kHelp[] =
     "  set-text TEXT STEP...      sets the window's text (WM_SETTEXT), prints it back\n"
     "  close STEP...              asks the window to close (WM_CLOSE)\n"
     "  query-end-session STEP...  asks whether the session may end; prints TRUE or FALSE\n"
+    "  end-session STEP...        ends the session as the system does: asks, prints the answer,\n"
+    "                             then says whether the session ends (WM_ENDSESSION)\n"
     "  command ID STEP...         sends WM_COMMAND with ID, as a menu item does\n"
     "  tray EVENT STEP...         sends the tray icon's callback message (WM_APP+1, icon 1);\n"
     "                             EVENT: dblclick, rdblclick, rbuttonup or a number\n"
@@ -57,6 +59,8 @@ enum Status { kDone = 0, kGaveUp = 1, kUsage = 2, kFailed = 3 };
 
 constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr WPARAM kTrayIconId = 1;
+// How long the driver waits for the answers about the session's end (the system gives 5 s).
+constexpr UINT kEndSessionAnswerMs = 10000;
 
 // A command's failure, with the status it ends the driver with.
 struct Failure {
@@ -181,11 +185,24 @@ int SetText(const std::string& text, const WindowPath& path) {
   return kDone;
 }
 
-int QueryEndSession(const WindowPath& path) {
-  HWND window = WaitForWindow(path);
-  const auto answer = Ask(window, WM_QUERYENDSESSION, 0, 0);
+// Asks the window whether the session may end; prints and returns the answer.
+bool QueryEndSession(HWND window, const WindowPath& path) {
+  // A program that goes to the tray instead hides its window first; Wine on a display without a
+  // window manager waits 2 s for one to withdraw it.
+  const auto answer = Ask(window, WM_QUERYENDSESSION, 0, 0, kEndSessionAnswerMs);
   if (!answer) throw Failure{kFailed, "no answer to WM_QUERYENDSESSION from " + path.Spelled()};
   std::cout << (*answer ? "TRUE" : "FALSE") << '\n';
+  return *answer != 0;
+}
+
+// As the system ends a session: the answer to the question decides what WM_ENDSESSION says.
+int EndSession(const WindowPath& path) {
+  HWND window = WaitForWindow(path);
+  const bool ends = QueryEndSession(window, path);
+  // The program finishes its run before it answers, as the system may end it right after.
+  if (!Ask(window, WM_ENDSESSION, ends ? TRUE : FALSE, 0, kEndSessionAnswerMs))
+    throw Failure{kFailed, "no answer to WM_ENDSESSION from " + path.Spelled()};
+  std::cout << "WM_ENDSESSION " << (ends ? "TRUE" : "FALSE") << " answered\n";
   return kDone;
 }
 
@@ -246,7 +263,8 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
     PostMessageA(WaitForWindow(path), WM_CLOSE, 0, 0);
     return std::cout << "WM_CLOSE sent to " << path.Spelled() << '\n', kDone;
   }
-  if (command == "query-end-session") return QueryEndSession(path);
+  if (command == "query-end-session") return QueryEndSession(WaitForWindow(path), path), kDone;
+  if (command == "end-session") return EndSession(path);
   if (command == "command") {
     PostMessageA(WaitForWindow(path), WM_COMMAND, MAKEWPARAM(ParseNumber(value), 0), 0);
     return std::cout << "WM_COMMAND " << value << " sent to " << path.Spelled() << '\n', kDone;

@@ -25,7 +25,6 @@ on_panel() {  # on_panel COMMAND [VALUE] JOB STEP: a driver command on a control
   [ $# -eq 3 ] && { value=("$1"); shift; }
   drive "$command" "${value[@]}" "$MAIN" "$(panel "$1")" "$2"
 }
-is_ticked() { on_panel tree "$1" "$2" | grep -q ' ticked$'; }  # is_ticked JOB STEP
 files_gone() { [ ! -e "$1" ] && [ ! -e "$1.job" ]; }
 all_captured_equal() {  # all_captured_equal QUEUE COPY: every captured document equals COPY
   local data
@@ -40,7 +39,8 @@ check "so is the other one" drive wait-visible "$MAIN" "$(panel dropped)"
 check "the panel names the job's file" on_panel wait-text "file: waiting   " waiting Static#108
 check "and its printer" on_panel wait-text "printer: cap" waiting Static#109
 check "the copies box starts at 1" on_panel wait-text 1 waiting Edit#104
-check "Delete afte printing starts ticked" is_ticked waiting "Button:Delete afte printing"
+check "Delete afte printing starts ticked" \
+  ticked "$MAIN" "$(panel waiting)" "Button:Delete afte printing"
 
 # --- A second start hands its ticket over and ends.
 STATUS=0

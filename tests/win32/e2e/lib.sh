@@ -145,6 +145,9 @@ ticket_path() { winpath "$1"; }
 drive() { "$QUILLAVEN_WINE" "$DRIVER" "$@" </dev/null; }
 
 MAIN=TfrmQuillaven:Quillaven
+# ticked STEP...: the check box or radio button is ticked.
+ticked() { drive tree "$@" | head -1 | grep -q ' ticked$'; }
+unticked() { drive tree "$@" | head -1 | grep -q ' unticked$'; }
 
 start_program() {
   "$QUILLAVEN_WINE" "$APP/quillaven.exe" "$@" </dev/null >"$WORK/program.out" 2>&1 &
