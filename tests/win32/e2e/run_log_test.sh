@@ -26,7 +26,8 @@ chmod 700 "$WORK/runtime"
 cp "$LINUX_BUILD/quillaven" "$LINUX_BUILD"/lib*.so "$APP/"
 export XDG_RUNTIME_DIR=$WORK/runtime QT_QPA_PLATFORM=xcb
 ticket_path() { printf '%s' "$1"; }
-e2e_display
+# A tray host, as Wine's desktop always has one.
+e2e_display tray
 a11y_start
 e2e_printers cap
 job waiting cap
@@ -60,17 +61,22 @@ check "linux: the window asked to close" "$LINUX_BUILD/tests/x11_close" "$(main_
 check "linux: the program ends with status 0" program_ended_with 0
 
 # --- The comparison: each log with its folder named <folder>/ and "/" between path parts.
+# replace_folder FOLDER: every FOLDER in the lines read becomes "<folder>/" (FOLDER taken as it is).
+replace_folder() {
+  FOLDER=$1 awk '{
+    out = ""
+    while ((at = index($0, ENVIRON["FOLDER"])) > 0) {
+      out = out substr($0, 1, at - 1) "<folder>/"
+      $0 = substr($0, at + length(ENVIRON["FOLDER"]))
+    }
+    print out $0
+  }'
+}
 normalise_windows() {
-  local folder
-  folder=$(tr -d '\r\n' <"$E2E_OUT/jobs-app-folder")
-  tr -d '\r' <"$1" | awk -v folder="$folder" \
-    '{ while ((at = index($0, folder)) > 0) $0 = substr($0, 1, at - 1) "<folder>/" substr($0, at + length(folder)); print }' |
-    sed -E '/<folder>/ s|\\|/|g'
+  tr -d '\r' <"$1" | replace_folder "$(tr -d '\r\n' <"$E2E_OUT/jobs-app-folder")" |
+    sed '/<folder>/ s|\\|/|g'
 }
-normalise_linux() {
-  tr -d '\r' <"$1" | awk -v folder="$WORK/" \
-    '{ while ((at = index($0, folder)) > 0) $0 = substr($0, 1, at - 1) "<folder>/" substr($0, at + length(folder)); print }'
-}
+normalise_linux() { tr -d '\r' <"$1" | replace_folder "$WORK/"; }
 normalise_windows "$WINDOWS_LOG" >"$WORK/windows.log"
 normalise_linux "$(ls "$APP"/log/*.log | head -1)" >"$WORK/linux.log"
 check "the two run logs match line by line" cmp -s "$WORK/linux.log" "$WORK/windows.log"
