@@ -27,11 +27,12 @@ ticket a-labels.prn Zebra_ZD420 2 "Shipping labels, batch 12"
 ticket b-receipt.prn receipts 1 "Receipt, till 3"
 ticket c-report.ps office_laser 1 "Monthly report"
 
-# photograph NAME: the main window as it is on the screen, into docs/NAME.
+# photograph NAME: the main window as it is on the screen, into docs/NAME: the X window Wine draws
+# it in, found by its title (the screen has no window manager, so no frame around it).
 photograph() {
-  local rect
-  rect=$(drive rect "$MAIN")
-  import -window root -crop "$rect" +repage "$ROOT/docs/$1"
+  local window
+  window=$(xdotool search --onlyvisible --name '^Quillaven$' | head -1)
+  import -window "$window" "$ROOT/docs/$1"
 }
 
 start_program
