@@ -4,7 +4,8 @@
 # unchanged documents, and "Delete afte printing" removes the job's files and panel; a job printed
 # with the box unticked keeps its files and says so; Delete removes a job's files and panel. The
 # run log is left in the output folder for the comparison with the Linux program (run_log_test.sh),
-# which repeats these steps in this order.
+# which repeats these steps in this order. A second run meets a failure while it handles a
+# hand-off: the exception box says what failed, and the program goes on.
 source "$(dirname "$0")/lib.sh"
 rm -f "$E2E_OUT/jobs-run.log" "$E2E_OUT/jobs-app-folder"
 
@@ -82,5 +83,31 @@ check "the program ends with status 0" program_ended_with 0
 mkdir -p "$E2E_OUT"
 cp "$APP"/log/*.log "$E2E_OUT/jobs-run.log" 2>/dev/null || true
 winpath "$WORK/" >"$E2E_OUT/jobs-app-folder"
+
+# --- A failure while a hand-off is handled: the run log deleted under the running program. The
+# next line fails; the exception box shows the system's message; after OK the program goes on and
+# takes the next hand-off (which meets the same failure).
+box_says() {  # box_says TEXT: the exception box is up, titled quillaven, saying TEXT; OK pressed
+  local box
+  box=$(drive message-box quillaven) || return 1
+  printf '%s\n' "$box" | sed 's/^/  box: /'
+  printf '%s\n' "$box" | grep -qxF "text: $1"
+}
+job later cap "$WORK/inbox"
+start_program
+check "next run: the job kept from the first run is listed" drive wait-visible "$MAIN" "$(panel waiting)"
+rm "$APP"/log/*.log
+STATUS=0
+quillaven "$(winpath "$APP/jobs/waiting.prn.job")" || STATUS=$?
+check "deleted log: the hand-off is delivered (status $STATUS)" test "$STATUS" -eq 0
+check "deleted log: the box shows the system's message" box_says "No such file or directory."
+check "deleted log: the log is not made again" test -z "$(ls "$APP/log")"
+check "deleted log: the program goes on" program_running
+STATUS=0
+quillaven "$(winpath "$WORK/inbox/later.prn.job")" || STATUS=$?
+check "deleted log: the next hand-off is delivered (status $STATUS)" test "$STATUS" -eq 0
+check "deleted log: another box, as its first line fails too" box_says "No such file or directory."
+drive close "$MAIN" >/dev/null
+check "deleted log: the program ends with status 0" program_ended_with 0
 show_failure_context
 finish

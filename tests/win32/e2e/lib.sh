@@ -32,6 +32,7 @@ DRIVER=$BUILD/tests/quillaven_driver.exe
 QUILLAVEN_WINE=${QUILLAVEN_WINE:-$(dpkg -L wine64 | grep -m1 '/wine64$')}
 WINESERVER=$(dirname "$QUILLAVEN_WINE")/wineserver
 WORK=$(mktemp -d /tmp/quillaven-e2e.XXXXXX)
+cd "$WORK"  # the program is started from a folder of no meaning to it
 APP=$WORK/app
 mkdir -p "$WORK/home"
 export WINEPREFIX=$WORK/prefix HOME=$WORK/home WINEDEBUG=${QUILLAVEN_WINEDEBUG:--all}
