@@ -42,6 +42,8 @@ constexpr char kHelp[] =
     "  tick on|off STEP...        ticks or unticks a check box by clicking it\n"
     "  tab TEXT STEP...           selects a tab control's tab TEXT as the keyboard does\n"
     "  set-text TEXT STEP...      sets the window's text (WM_SETTEXT), prints it back\n"
+    "  scroll WHERE STEP...       scrolls the window as its scroll bar does (WM_VSCROLL); WHERE:\n"
+    "                             up, down, pageup, pagedown, top or bottom\n"
     "  close STEP...              asks the window to close (WM_CLOSE)\n"
     "  query-end-session STEP...  asks whether the session may end; prints TRUE or FALSE\n"
     "  end-session STEP...        ends the session as the system does: asks, prints the answer,\n"
@@ -120,6 +122,15 @@ void Click(HWND button) {
   // The answer comes after the click's handler has run; a handler that opens a modal window
   // answers late, and the click has been delivered all the same.
   if (!Ask(button, BM_CLICK)) std::cout << "(the click is still being handled)\n";
+}
+
+WPARAM ScrollRequest(const std::string& where) {
+  static const std::map<std::string, WPARAM> requests = {
+      {"up", SB_LINEUP},         {"down", SB_LINEDOWN}, {"pageup", SB_PAGEUP},
+      {"pagedown", SB_PAGEDOWN}, {"top", SB_TOP},       {"bottom", SB_BOTTOM}};
+  const auto found = requests.find(where);
+  if (found == requests.end()) throw Failure{kUsage, "scroll to where? " + where};
+  return found->second;
 }
 
 int ParseNumber(const std::string& text) {
@@ -259,6 +270,12 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
   if (command == "tick") return Tick(value, path);
   if (command == "tab") return SelectTab(value, path);
   if (command == "set-text") return SetText(value, path);
+  if (command == "scroll") {
+    HWND window = WaitForUsable(path);
+    if (!Ask(window, WM_VSCROLL, ScrollRequest(value), 0))
+      throw Failure{kFailed, "no answer to WM_VSCROLL from " + path.Spelled()};
+    return std::cout << "scrolled " << value << ": " << path.Spelled() << '\n', kDone;
+  }
   if (command == "close") {
     PostMessageA(WaitForWindow(path), WM_CLOSE, 0, 0);
     return std::cout << "WM_CLOSE sent to " << path.Spelled() << '\n', kDone;
@@ -277,7 +294,7 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
 }
 
 bool TakesValue(const std::string& command) {
-  for (const char* name : {"wait-text", "tick", "tab", "set-text", "command", "tray"})
+  for (const char* name : {"wait-text", "tick", "tab", "set-text", "scroll", "command", "tray"})
     if (command == name) return true;
   return false;
 }
