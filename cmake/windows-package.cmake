@@ -24,6 +24,6 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # The install already puts everything below quillaven/: that folder is the zip's only top entry.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
-include(CPack)
-
+# Named before CPack's module, which leaves its source package's names in these variables.
 set(QUILLAVEN_PACKAGE_FILE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip)
+include(CPack)

@@ -24,11 +24,11 @@ build() {
 build x86_64
 build i686 quillaven
 # The downloads, quillaven-<version>-win64.zip and -win32.zip in the build folders. The package
-# target builds everything first: the 64-bit build is whole already. The 32-bit build holds the
-# program alone (its tests cannot run here), which cpack packs as it is.
+# target builds what the build holds by default first, which is built already.
 echo "== the Windows downloads"
-cmake --build build-win-x86_64 --target package | grep 'generated\.$'
-(cd build-win-i686 && cpack | grep 'generated\.$')
+for arch in x86_64 i686; do
+  cmake --build "build-win-$arch" --target package | grep 'generated\.$'
+done
 echo "== the 32-bit program's build checks"
 ctest --test-dir build-win-i686 -L build --output-on-failure
 
