@@ -117,8 +117,11 @@ int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
 void TfrmJobs::Place(const RECT& place) {
   const int width = place.right - place.left;
   const int height = place.bottom - place.top;
+  // Moved as a whole and painted anew: a view bound to another panel has other contents, so the
+  // old picture is not carried along.
   SetWindowPos(Handle(), nullptr, place.left, place.top, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   const DesignScale& s = style_.scale;
   const int inner = kBevel;
   // Panel2 at the right: the three buttons from its left, the printer's state below them.
