@@ -52,8 +52,9 @@ int RunProcess(const std::string& commandLineText, ProcessServices& services) {
   try {
     OpenRunLog(services.exeDir);
   } catch (const Exception& error) {
-    return Fail("cannot write the run log in " + services.exeDir + "log/: " + error.Message(),
-                services.guard);
+    return Fail(
+        "cannot write the run log in " + RunLogFolder(services.exeDir) + ": " + error.Message(),
+        services.guard);
   }
   const std::string settingsPath = SettingsFilePath(services.exeDir);
   LoadSettings(settingsPath);

@@ -16,7 +16,7 @@ struct ProcessServices {
   InstanceGuard& guard;
   HandOffClient& handOff;
   const FileReplacer& files;  // saves the settings file
-  std::string exeDir;         // ends in "/"
+  std::string exeDir;         // ends in the platform's separator
   // Loads the windowing layer; throws Exception when it cannot be loaded.
   std::function<std::unique_ptr<FrontEnd>()> loadFrontEnd;
 };

@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/program_paths.h"
 #include "logs/file_log.h"
 #include "logs/ulogs.h"
+#include "platform/file_system_path.h"
 
 namespace quillaven {
 namespace {
@@ -34,10 +36,12 @@ std::string RunLogFileName(std::chrono::system_clock::time_point when) {
   return name;
 }
 
+std::string RunLogFolder(const std::string& exeDir) { return SubfolderPath(exeDir, "log"); }
+
 void OpenRunLog(const std::string& exeDir) {
-  const std::string logDir = exeDir + "log/";
+  const std::string logDir = RunLogFolder(exeDir);
   std::error_code ignored;
-  std::filesystem::create_directory(logDir, ignored);
+  std::filesystem::create_directory(FileSystemPath(logDir), ignored);
   const std::string path = logDir + RunLogFileName(std::chrono::system_clock::now());
   SetLog(KeepForever(std::make_unique<TFileLog>(TChannels{kLogChannel}, path)));
 }

@@ -1,4 +1,4 @@
-// The run log: one file per run in log/ beside the executable, named by its start time.
+// The run log: one file per run in "log" beside the executable, named by its start time.
 #pragma once
 
 #include <chrono>
@@ -9,7 +9,10 @@ namespace quillaven {
 // "yyyymmddhhnnsszzz.log" for the local time of when.
 std::string RunLogFileName(std::chrono::system_clock::time_point when);
 
-// Creates log/ below exeDir when missing, then creates the run log file and registers it on the
+// The run logs' folder below exeDir: "log/" on Linux, "log\" on Windows.
+std::string RunLogFolder(const std::string& exeDir);
+
+// Creates RunLogFolder(exeDir) when missing, then creates the run log file and registers it on the
 // log channel. Throws EInOutError when the file cannot be created.
 void OpenRunLog(const std::string& exeDir);
 

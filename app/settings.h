@@ -14,7 +14,7 @@ inline constexpr char kMiniToExit[] = "MiniToExit";
 // The process-wide settings, in file order; lives until the process ends.
 StringList& SettingsList();
 
-// Full path of the settings file for the executable directory exeDir (ending in "/").
+// Full path of the settings file for the executable directory exeDir (ending in its separator).
 std::string SettingsFilePath(const std::string& exeDir);
 
 // Fills SettingsList from path. A file that cannot be opened leaves the list empty and logs

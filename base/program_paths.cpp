@@ -3,14 +3,28 @@
 
 namespace quillaven {
 
-std::string ExtractFileDir(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::string ExtractFileDir(const std::string& path, const PathStyle& style) {
+  const auto separator = path.rfind(style.separator);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-ProgramPaths DerivePaths(const std::string& exePath) {
-  const std::string dir = ExtractFileDir(exePath);
-  return {exePath, dir, dir + "jobs/", dir + "xml/", dir + "temp/", dir + "ambrel"};
+std::string SubfolderPath(const std::string& dir, std::string_view name, const PathStyle& style) {
+  std::string path = dir;
+  path.append(name);
+  path += style.separator;
+  return path;
+}
+
+ProgramPaths DerivePaths(const std::string& exePath, const PathStyle& style) {
+  const std::string dir = ExtractFileDir(exePath, style);
+  std::string ambrel = dir + "ambrel";
+  ambrel.append(style.executableSuffix);
+  return {exePath,
+          dir,
+          SubfolderPath(dir, "jobs", style),
+          SubfolderPath(dir, "xml", style),
+          SubfolderPath(dir, "temp", style),
+          ambrel};
 }
 
 }  // namespace quillaven

@@ -13,6 +13,7 @@ target_link_libraries(quillaven_core PUBLIC Threads::Threads)
 add_subdirectory(platform/win32)
 add_subdirectory(ui/win32)
 add_subdirectory(main)
+include(cmake/windows-package.cmake)
 
 enable_testing()
 add_subdirectory(tests/win32)

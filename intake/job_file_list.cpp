@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/exception.h"
+#include "platform/file_system_path.h"
 
 namespace quillaven {
 namespace {
@@ -51,7 +52,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 
 void JobFileList::SetDirectory(const std::string& directory) {
   std::error_code error;
-  fs::current_path(directory, error);
+  fs::current_path(FileSystemPath(directory), error);
   if (error) RaiseInOutError(error);
   directory_ = directory;
 }
@@ -62,7 +63,7 @@ void JobFileList::Update() {
   std::error_code error;
   for (fs::directory_iterator entry(".", error), end; !error && entry != end;
        entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+    const std::string name = NarrowPath(entry->path().filename());
     std::error_code typeError;
     if (name.front() == '.' || !entry->is_regular_file(typeError)) continue;
     if (MatchesMask(name, mask_)) names_.push_back(name);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "logs/ulogs.h"
+#include "platform/file_system_path.h"
 
 namespace quillaven {
 namespace {
@@ -12,7 +13,8 @@ namespace {
 // Files only: a folder of the same name is never removed.
 bool DeleteFile(const std::string& path) {
   std::error_code ignored;
-  return !std::filesystem::is_directory(path, ignored) && std::remove(path.c_str()) == 0;
+  return !std::filesystem::is_directory(FileSystemPath(path), ignored) &&
+         std::remove(path.c_str()) == 0;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/file_system_path.h"
+
 namespace quillaven {
 namespace {
 
@@ -33,7 +35,7 @@ class CopyWatch : public PrintWatch {
 // Bytes of one copy; an empty or unreadable file counts each copy as one unit.
 std::uint64_t CopyUnits(const std::string& dataFileName) {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(dataFileName, error);
+  const std::uintmax_t size = std::filesystem::file_size(FileSystemPath(dataFileName), error);
   return error || size == 0 ? 1 : static_cast<std::uint64_t>(size);
 }
 

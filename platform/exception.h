@@ -1,6 +1,7 @@
 // The program's error hierarchy: what the platform layer raises and the exception box shows.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,17 @@ namespace quillaven {
 inline std::string ExceptionBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;
+}
+
+// The message of error as the box takes it: an Exception's own, empty for anything else.
+inline std::string ExceptionMessage(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& exception) {
+    return exception.Message();
+  } catch (...) {
+    return std::string();
+  }
 }
 
 }  // namespace quillaven

@@ -4,16 +4,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_system_path.h"
+
 namespace quillaven {
 
 bool FileSystemDirectories::DirectoryExists(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
+  return !path.empty() && std::filesystem::is_directory(FileSystemPath(path), error);
 }
 
 bool FileSystemDirectories::CreateDir(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::create_directory(path, error) && !error;
+  return !path.empty() && std::filesystem::create_directory(FileSystemPath(path), error) && !error;
 }
 
 }  // namespace quillaven

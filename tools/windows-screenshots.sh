@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the Windows program: its main window with waiting jobs, and the
-# Settings page, from the real quillaven.exe under Wine on a private X display, with a private CUPS
-# scheduler whose queues the jobs name (the same jobs as tools/screenshots.sh shows on Linux). Run
-# as root from the repository after the Windows build (the tests' helpers keep the hand-off port,
-# the display, the scheduler and the Wine prefix in namespaces and temporary folders of their own):
+# Takes the README's picture of the Windows program: its main window with waiting jobs, from the
+# real quillaven.exe under Wine on a private X display, with a private CUPS scheduler whose queues
+# the jobs name (the same jobs as tools/screenshots.sh shows on Linux). Run as root from the
+# repository after the Windows build (the tests' helpers keep the hand-off port, the display, the
+# scheduler and the Wine prefix in namespaces and temporary folders of their own):
 #   sudo bash tools/windows-screenshots.sh [WINDOWS_BUILD_FOLDER]
-# writes docs/windows-main-window.png and docs/windows-settings-page.png.
+# writes docs/quillaven-windows-jobs.png.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/tests/win32/e2e/lib.sh" "${1:-$ROOT/build-win-x86_64}"
 
@@ -42,10 +42,7 @@ done
 # The panels ask the scheduler about their printers.
 drive wait-text "Printer idle, accepting jobs" "$MAIN" "TfrmJobs:Job Receipt, till 3" Static#111 \
   >/dev/null || true
-photograph windows-main-window.png
-drive tab Settings "$MAIN" SysTabControl32#200 >/dev/null
-drive wait-visible "$MAIN" TTabSheet:Settings Button:Install >/dev/null
-photograph windows-settings-page.png
+photograph quillaven-windows-jobs.png
 drive close "$MAIN" >/dev/null
 program_ended_with 0 || echo "the program did not end with status 0" >&2
-echo "wrote docs/windows-main-window.png and docs/windows-settings-page.png"
+echo "wrote docs/quillaven-windows-jobs.png"

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "base/program_paths.h"
+
 namespace quillaven {
 namespace {
 
@@ -20,10 +22,6 @@ std::string ExecutablePath() {
   return std::string();
 }
 
-std::string ExecutableFolder() {
-  const std::string path = ExecutablePath();
-  const auto separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
+std::string ExecutableFolder() { return ExtractFileDir(ExecutablePath()); }
 
 }  // namespace quillaven

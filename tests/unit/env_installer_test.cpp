@@ -16,7 +16,7 @@ using testing::FakeEnvironmentStore;
 using Journal = std::vector<std::string>;
 using Values = std::map<std::string, std::string>;
 
-const ProgramPaths kPaths = DerivePaths("/srv/spool/quillaven");
+const ProgramPaths kPaths = DerivePaths("/srv/spool/quillaven", kPosixPathStyle);
 
 const Journal kUninstallPass = {
     "open all",
@@ -144,7 +144,7 @@ TEST(InstallerMemoTest, NineLinesWithTabsRulesAndAmbrelTempBeforeAmbrel) {
 }
 
 TEST(InstallerMemoTest, ValuesAreTheProgramPathsInWritingOrder) {
-  const auto values = VariableValues(DerivePaths("/a b/$x/prog"));
+  const auto values = VariableValues(DerivePaths("/a b/$x/prog", kPosixPathStyle));
   ASSERT_EQ(values.size(), kVariableNames.size());
   for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i].first, kVariableNames[i]);
   EXPECT_EQ(values[0].second, "/a b/$x/prog");

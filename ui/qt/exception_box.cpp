@@ -33,20 +33,10 @@ QString Bounded(const std::string& bytes) {
   return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
-std::string MessageOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& exception) {
-    return exception.Message();
-  } catch (...) {
-    return std::string();
-  }
-}
-
 }  // namespace
 
 void ShowExceptionBox(std::exception_ptr error) {
-  const std::string text = ExceptionBoxText(MessageOf(error));
+  const std::string text = ExceptionBoxText(ExceptionMessage(error));
   const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   // The box's text also goes to standard error, for whoever started the program from a shell.
   std::cerr << title.toStdString() << ": " << text << std::endl;

@@ -35,8 +35,8 @@ int TJobScrollBox::RowHeight(const JobPanel& panel) const {
 QList<TfrmJobs*> TJobScrollBox::Views() {
   if (layoutPending_) Layout();
   QList<TfrmJobs*> views;
-  for (JobPanel* panel : rows_)
-    if (TfrmJobs* view = ViewOf(panel)) views.push_back(view);
+  for (std::size_t row = 0; row < rows_.Count(); ++row)
+    if (TfrmJobs* view = ViewOf(rows_.At(row))) views.push_back(view);
   return views;
 }
 
@@ -46,8 +46,7 @@ TfrmJobs* TJobScrollBox::ViewOf(const JobPanel* panel) const {
 }
 
 void TJobScrollBox::JobAdded(JobPanel& panel) {
-  rows_.push_back(&panel);
-  topsDirty_ = true;
+  rows_.Add(panel);
   ScheduleLayout();
 }
 
@@ -57,15 +56,8 @@ void TJobScrollBox::JobChanged(JobPanel& panel, JobPanelChange change) {
     return;
   }
   TfrmJobs* view = ViewOf(&panel);
-  if (change == JobPanelChange::kStatus) {
-    // The status line may have come: the rows below move down.
-    const std::size_t row = RowOf(&panel);
-    if (row < rows_.size() && tops_.size() > row + 1 &&
-        tops_[row + 1] - tops_[row] != RowHeight(panel)) {
-      topsDirty_ = true;
-      ScheduleLayout();
-    }
-  }
+  // The status line may have come: the rows below move down.
+  if (change == JobPanelChange::kStatus && rows_.Resized(panel)) ScheduleLayout();
   if (view) view->Show(change);
 }
 
@@ -73,8 +65,7 @@ void TJobScrollBox::JobRemoved(JobPanel& panel) { RemoveRow(panel); }
 
 void TJobScrollBox::RemoveRow(const JobPanel& panel) {
   if (TfrmJobs* view = ViewOf(&panel)) Release(view);
-  std::erase(rows_, &panel);
-  topsDirty_ = true;
+  rows_.Remove(panel);
   Layout();
 }
 
@@ -84,13 +75,6 @@ void TJobScrollBox::ScheduleLayout() {
   QTimer::singleShot(0, this, [this] {
     if (layoutPending_) Layout();
   });
-}
-
-void TJobScrollBox::UpdateTops() {
-  tops_.assign(1, 0);
-  tops_.reserve(rows_.size() + 1);
-  for (const JobPanel* panel : rows_) tops_.push_back(tops_.back() + RowHeight(*panel));
-  topsDirty_ = false;
 }
 
 int TJobScrollBox::ViewportHeight() const {
@@ -109,46 +93,26 @@ void TJobScrollBox::Layout() {
     ~InLayout() { flag = false; }
   } inLayout(inLayout_);
   layoutPending_ = false;
-  if (topsDirty_) UpdateTops();
   const int height = ViewportHeight();
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(height);
-  bar->setRange(0, std::max(0, tops_.back() - height));
+  bar->setRange(0, std::max(0, rows_.Total() - height));
   const int top = bar->value();
-  const auto first = static_cast<std::size_t>(std::upper_bound(tops_.begin(), tops_.end(), top) -
-                                              tops_.begin() - 1);
-  const auto end =
-      std::min(rows_.size(),
-               static_cast<std::size_t>(std::lower_bound(tops_.begin(), tops_.end(), top + height) -
-                                        tops_.begin()));
+  const auto shown = rows_.Shown(top, height);
   // Views of rows gone off screen are freed first, so they serve the rows coming on.
-  std::vector<TfrmJobs*> leaving;
-  for (auto bound = bound_.begin(); bound != bound_.end();) {
-    const std::size_t row = RowOf(bound->first);
-    if (row >= first && row < end) {
-      ++bound;
-      continue;
-    }
-    leaving.push_back(bound->second);
-    bound = bound_.erase(bound);
-  }
-  for (TfrmJobs* view : leaving) Free(view);
+  FreeViewsOffScreen(rows_, bound_, shown, [this](TfrmJobs* view) { Free(view); });
   const int width = viewport()->width();
-  for (std::size_t row = first; row < end; ++row) {
-    JobPanel* panel = rows_[row];
+  for (std::size_t row = shown.first; row < shown.second; ++row) {
+    JobPanel* panel = rows_.At(row);
     TfrmJobs* view = ViewOf(panel);
     if (view == nullptr) {
       view = TakeView();
       view->Bind(panel, list_);
       bound_[panel] = view;
     }
-    view->setGeometry(0, tops_[row] - top, width, RowHeight(*panel));
+    view->setGeometry(0, rows_.Top(row) - top, width, rows_.Bottom(row) - rows_.Top(row));
     view->show();
   }
-}
-
-std::size_t TJobScrollBox::RowOf(const JobPanel* panel) const {
-  return static_cast<std::size_t>(std::find(rows_.begin(), rows_.end(), panel) - rows_.begin());
 }
 
 TfrmJobs* TJobScrollBox::TakeView() {
@@ -174,23 +138,18 @@ void TJobScrollBox::Free(TfrmJobs* view) {
 }
 
 void TJobScrollBox::EnsureRowVisible(std::size_t row) {
-  if (topsDirty_) UpdateTops();
-  if (row >= rows_.size()) return;
+  if (row >= rows_.Count()) return;
   QScrollBar* bar = verticalScrollBar();
-  const int height = ViewportHeight();
-  if (tops_[row] < bar->value())
-    bar->setValue(tops_[row]);
-  else if (tops_[row + 1] > bar->value() + height)
-    bar->setValue(tops_[row + 1] - height);
+  bar->setValue(rows_.TopShowing(row, bar->value(), ViewportHeight()));
   Layout();
 }
 
 bool TJobScrollBox::FocusNeighbour(TfrmJobs* view, bool next) {
-  const std::size_t row = RowOf(view->Panel());
-  if (row >= rows_.size() || (next ? row + 1 >= rows_.size() : row == 0)) return false;
+  const std::size_t row = rows_.RowOf(view->Panel());
+  if (row >= rows_.Count() || (next ? row + 1 >= rows_.Count() : row == 0)) return false;
   const std::size_t neighbour = next ? row + 1 : row - 1;
   EnsureRowVisible(neighbour);
-  TfrmJobs* target = ViewOf(rows_[neighbour]);
+  TfrmJobs* target = ViewOf(rows_.At(neighbour));
   return target != nullptr && target->FocusEnd(!next);
 }
 

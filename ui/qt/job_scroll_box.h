@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "intake/job_list.h"
+#include "intake/job_rows.h"
 
 namespace quillaven {
 
@@ -45,18 +46,14 @@ class TJobScrollBox : public QAbstractScrollArea, public JobListView {
   void ScheduleLayout();
   // Binds a view to each panel on screen, and frees the others.
   void Layout();
-  void UpdateTops();
   int ViewportHeight() const;
   int RowHeight(const JobPanel& panel) const;
-  std::size_t RowOf(const JobPanel* panel) const;
   TfrmJobs* TakeView();
   void Release(TfrmJobs* view);
   void Free(TfrmJobs* view);
 
   JobList* list_ = nullptr;
-  std::vector<JobPanel*> rows_;  // the shown panels, in list order
-  std::vector<int> tops_;        // each row's top, and the total height last
-  bool topsDirty_ = true;
+  JobRows rows_{[this](const JobPanel& panel) { return RowHeight(panel); }};
   bool layoutPending_ = false;
   bool inLayout_ = false;
   std::unordered_map<const JobPanel*, TfrmJobs*> bound_;

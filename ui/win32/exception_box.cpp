@@ -22,16 +22,6 @@ std::string Bounded(const std::string& text) {
   return text.substr(0, head) + "..." + text.substr(text.size() - tail);
 }
 
-std::string MessageOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& exception) {
-    return exception.Message();
-  } catch (...) {
-    return std::string();
-  }
-}
-
 // The executable's file name without its extension: the application's title.
 std::string Title() {
   std::string name = ExecutablePath();
@@ -45,7 +35,7 @@ std::string Title() {
 }  // namespace
 
 void ShowExceptionBox(std::exception_ptr error) {
-  const std::string text = Bounded(ExceptionBoxText(MessageOf(error)));
+  const std::string text = Bounded(ExceptionBoxText(ExceptionMessage(error)));
   HWND owner = GetActiveWindow();
   MessageBoxA(owner, text.c_str(), Title().c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
 }

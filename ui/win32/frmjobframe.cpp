@@ -40,17 +40,8 @@ std::string Trimmed(const std::string& text) {
 
 // The panel's own texts (its status and the printer's state) are UTF-8, whatever the system's
 // code page.
-std::wstring FromUtf8(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
 void SetUtf8Text(HWND control, const std::string& text) {
-  SetWindowTextW(control, FromUtf8(text).c_str());
+  SetWindowTextW(control, WideText(text, CP_UTF8).c_str());
 }
 
 void Move(HWND control, int left, int top, int width, int height) {
@@ -115,7 +106,7 @@ int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
   RECT lines{0, 0, std::max(1, width - 2 * style_.scale(kStatusMargin)), 0};
   const HDC context = GetDC(lbStatus);
   const HGDIOBJ old = SelectObject(context, style_.font);
-  const std::wstring text = FromUtf8(panel.StatusText());
+  const std::wstring text = WideText(panel.StatusText(), CP_UTF8);
   DrawTextW(context, text.data(), static_cast<int>(text.size()), &lines,
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(context, old);
@@ -126,8 +117,11 @@ int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
 void TfrmJobs::Place(const RECT& place) {
   const int width = place.right - place.left;
   const int height = place.bottom - place.top;
+  // Moved as a whole and painted anew: a view bound to another panel has other contents, so the
+  // old picture is not carried along.
   SetWindowPos(Handle(), nullptr, place.left, place.top, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   const DesignScale& s = style_.scale;
   const int inner = kBevel;
   // Panel2 at the right: the three buttons from its left, the printer's state below them.

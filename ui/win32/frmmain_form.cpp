@@ -6,6 +6,7 @@
 
 #include "platform/win32/hand_off_listener_win32.h"
 #include "ui/win32/exception_box.h"
+#include "ui/win32/resources/resource_ids.h"
 #include "ui/win32/frmmain.h"
 #include "ui/win32/job_scroll_box.h"
 #include "ui/win32/tray_icon.h"
@@ -48,7 +49,7 @@ RECT PlaceOnScreen(RECT designed) {
 HICON ProgramIcon(int size) {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   auto* icon = static_cast<HICON>(
-      LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+      LoadImageA(instance, MAKEINTRESOURCEA(kProgramIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
   if (icon == nullptr)
     icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   return icon;

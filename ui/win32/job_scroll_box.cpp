@@ -43,8 +43,8 @@ int TJobScrollBox::RowHeight(const JobPanel& panel) const {
 std::vector<TfrmJobs*> TJobScrollBox::Views() {
   if (layoutPending_) Layout();
   std::vector<TfrmJobs*> views;
-  for (JobPanel* panel : rows_)
-    if (TfrmJobs* view = ViewOf(panel)) views.push_back(view);
+  for (std::size_t row = 0; row < rows_.Count(); ++row)
+    if (TfrmJobs* view = ViewOf(rows_.At(row))) views.push_back(view);
   return views;
 }
 
@@ -54,8 +54,7 @@ TfrmJobs* TJobScrollBox::ViewOf(const JobPanel* panel) const {
 }
 
 void TJobScrollBox::JobAdded(JobPanel& panel) {
-  rows_.push_back(&panel);
-  topsDirty_ = true;
+  rows_.Add(panel);
   ScheduleLayout();
 }
 
@@ -65,15 +64,8 @@ void TJobScrollBox::JobChanged(JobPanel& panel, JobPanelChange change) {
     return;
   }
   TfrmJobs* view = ViewOf(&panel);
-  if (change == JobPanelChange::kStatus) {
-    // The status line may have come: the rows below move down.
-    const std::size_t row = RowOf(&panel);
-    if (row < rows_.size() && tops_.size() > row + 1 &&
-        tops_[row + 1] - tops_[row] != RowHeight(panel)) {
-      topsDirty_ = true;
-      ScheduleLayout();
-    }
-  }
+  // The status line may have come: the rows below move down.
+  if (change == JobPanelChange::kStatus && rows_.Resized(panel)) ScheduleLayout();
   if (view) view->Show(change);
 }
 
@@ -81,8 +73,7 @@ void TJobScrollBox::JobRemoved(JobPanel& panel) { RemoveRow(panel); }
 
 void TJobScrollBox::RemoveRow(const JobPanel& panel) {
   if (TfrmJobs* view = ViewOf(&panel)) Release(view);
-  std::erase(rows_, &panel);
-  topsDirty_ = true;
+  rows_.Remove(panel);
   Layout();
 }
 
@@ -90,13 +81,6 @@ void TJobScrollBox::ScheduleLayout() {
   if (layoutPending_) return;
   layoutPending_ = true;
   PostMessageA(Handle(), kLayoutMessage, 0, 0);
-}
-
-void TJobScrollBox::UpdateTops() {
-  tops_.assign(1, 0);
-  tops_.reserve(rows_.size() + 1);
-  for (const JobPanel* panel : rows_) tops_.push_back(tops_.back() + RowHeight(*panel));
-  topsDirty_ = false;
 }
 
 void TJobScrollBox::Layout() {
@@ -112,50 +96,31 @@ void TJobScrollBox::Layout() {
     ~InLayout() { flag = false; }
   } inLayout(inLayout_);
   layoutPending_ = false;
-  if (topsDirty_) UpdateTops();
   const int height = ClientHeight();
-  top_ = std::clamp(top_, 0, std::max(0, tops_.back() - height));
+  top_ = std::clamp(top_, 0, std::max(0, rows_.Total() - height));
   SCROLLINFO bar{};
   bar.cbSize = sizeof bar;
   bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   bar.nMin = 0;
-  bar.nMax = std::max(0, tops_.back() - 1);
+  bar.nMax = std::max(0, rows_.Total() - 1);
   bar.nPage = static_cast<UINT>(std::max(0, height));
   bar.nPos = top_;
   SetScrollInfo(Handle(), SB_VERT, &bar, TRUE);
-  const auto first = static_cast<std::size_t>(
-      std::upper_bound(tops_.begin(), tops_.end(), top_) - tops_.begin() - 1);
-  const auto end = std::min(
-      rows_.size(), static_cast<std::size_t>(
-                        std::lower_bound(tops_.begin(), tops_.end(), top_ + height) - tops_.begin()));
+  const auto shown = rows_.Shown(top_, height);
   // Views of rows gone off screen are freed first, so they serve the rows coming on.
-  std::vector<TfrmJobs*> leaving;
-  for (auto bound = bound_.begin(); bound != bound_.end();) {
-    const std::size_t row = RowOf(bound->first);
-    if (row >= first && row < end) {
-      ++bound;
-      continue;
-    }
-    leaving.push_back(bound->second);
-    bound = bound_.erase(bound);
-  }
-  for (TfrmJobs* view : leaving) Free(view);
+  FreeViewsOffScreen(rows_, bound_, shown, [this](TfrmJobs* view) { Free(view); });
   const int width = ClientWidth();
-  for (std::size_t row = first; row < end; ++row) {
-    JobPanel* panel = rows_[row];
+  for (std::size_t row = shown.first; row < shown.second; ++row) {
+    JobPanel* panel = rows_.At(row);
     TfrmJobs* view = ViewOf(panel);
     if (view == nullptr) {
       view = TakeView();
       view->Bind(panel, list_);
       bound_[panel] = view;
     }
-    view->Place(RECT{0, tops_[row] - top_, width, tops_[row + 1] - top_});
+    view->Place(RECT{0, rows_.Top(row) - top_, width, rows_.Bottom(row) - top_});
     ShowWindow(view->Handle(), SW_SHOWNA);
   }
-}
-
-std::size_t TJobScrollBox::RowOf(const JobPanel* panel) const {
-  return static_cast<std::size_t>(std::find(rows_.begin(), rows_.end(), panel) - rows_.begin());
 }
 
 TfrmJobs* TJobScrollBox::TakeView() {
@@ -192,13 +157,8 @@ void TJobScrollBox::ScrollTo(int top) {
 }
 
 void TJobScrollBox::EnsureRowVisible(std::size_t row) {
-  if (topsDirty_) UpdateTops();
-  if (row >= rows_.size()) return;
-  const int height = ClientHeight();
-  if (tops_[row] < top_)
-    top_ = tops_[row];
-  else if (tops_[row + 1] > top_ + height)
-    top_ = tops_[row + 1] - height;
+  if (row >= rows_.Count()) return;
+  top_ = rows_.TopShowing(row, top_, ClientHeight());
   Layout();
 }
 
@@ -216,11 +176,11 @@ bool TJobScrollBox::TabFrom(HWND focus, bool next) {
   const HWND last = next ? GetNextDlgTabItem(view->Handle(), edge, TRUE) : edge;
   const HWND first = next ? edge : GetNextDlgTabItem(view->Handle(), edge, FALSE);
   if (focus != (next ? last : first)) return false;
-  const std::size_t row = RowOf(view->Panel());
-  if (row >= rows_.size() || (next ? row + 1 >= rows_.size() : row == 0)) return false;
+  const std::size_t row = rows_.RowOf(view->Panel());
+  if (row >= rows_.Count() || (next ? row + 1 >= rows_.Count() : row == 0)) return false;
   const std::size_t neighbour = next ? row + 1 : row - 1;
   EnsureRowVisible(neighbour);
-  TfrmJobs* target = ViewOf(rows_[neighbour]);
+  TfrmJobs* target = ViewOf(rows_.At(neighbour));
   if (target == nullptr) return false;
   const HWND to = GetNextDlgTabItem(target->Handle(), nullptr, !next);
   if (to == nullptr) return false;
@@ -253,7 +213,7 @@ LRESULT TJobScrollBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       if (layoutPending_) Layout();
       return 0;
     case WM_SIZE:
-      topsDirty_ = true;  // the status lines wrap anew
+      rows_.Invalidate();  // the status lines wrap anew
       Layout();
       return 0;
     case WM_VSCROLL:

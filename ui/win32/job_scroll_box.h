@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "intake/job_list.h"
+#include "intake/job_rows.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
 
@@ -42,13 +43,11 @@ class TJobScrollBox : public Win32Window, public JobListView {
   void ScheduleLayout();
   // Binds a view to each panel on screen, and frees the others.
   void Layout();
-  void UpdateTops();
   void ScrollTo(int top);
   void Scrolled(int request);
   int ClientHeight() const;
   int ClientWidth() const;
   int RowHeight(const JobPanel& panel) const;
-  std::size_t RowOf(const JobPanel* panel) const;
   TfrmJobs* ViewHolding(HWND control) const;
   TfrmJobs* TakeView();
   void Release(TfrmJobs* view);
@@ -56,10 +55,8 @@ class TJobScrollBox : public Win32Window, public JobListView {
 
   const FormStyle& style_;
   JobList* list_ = nullptr;
-  std::vector<JobPanel*> rows_;  // the shown panels, in list order
-  std::vector<int> tops_;        // each row's top, and the total height last
-  int top_ = 0;                  // the scrolled-to position
-  bool topsDirty_ = true;
+  JobRows rows_{[this](const JobPanel& panel) { return RowHeight(panel); }};
+  int top_ = 0;  // the scrolled-to position
   bool layoutPending_ = false;
   bool inLayout_ = false;
   std::vector<std::unique_ptr<TfrmJobs>> views_;

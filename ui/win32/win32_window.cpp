@@ -6,6 +6,7 @@
 
 #include "platform/exception.h"
 #include "ui/win32/exception_box.h"
+#include "ui/win32/resources/resource_ids.h"
 
 namespace quillaven {
 
@@ -28,7 +29,7 @@ void Win32Window::CreateOwnWindow(const char* className, const std::string& text
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kProgramIconId));
     if (windowClass.hIcon == nullptr)
       windowClass.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     if (RegisterClassExA(&windowClass) == 0) registered.erase(className);
@@ -124,6 +125,15 @@ std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
   text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
   return text;
+}
+
+std::wstring WideText(const std::string& text, UINT codePage) {
+  if (text.empty()) return std::wstring();
+  const int length =
+      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
 }
 
 }  // namespace quillaven

@@ -61,5 +61,7 @@ int FittedCheckWidth(HWND control, int designed);
 int FittedButtonWidth(HWND control, int designed);
 
 std::string WindowText(HWND window);
+// text, in codePage (CP_ACP, CP_UTF8), as the system's wide characters.
+std::wstring WideText(const std::string& text, UINT codePage);
 
 }  // namespace quillaven

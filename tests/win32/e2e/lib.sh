@@ -26,8 +26,8 @@ source "$E2E_HERE/../../system/checks.sh"
 source "$E2E_HERE/../../system/cupsd.sh"
 
 BUILD=$(cd "${1:?the Windows build folder}" && pwd)
-E2E_OUT=${2:-$BUILD/e2e}
-LINUX_BUILD=${3:-}
+E2E_OUT=$(realpath -m "${2:-$BUILD/e2e}")
+LINUX_BUILD=${3:+$(realpath -m "$3")}
 DRIVER=$BUILD/tests/quillaven_driver.exe
 QUILLAVEN_WINE=${QUILLAVEN_WINE:-$(dpkg -L wine64 | grep -m1 '/wine64$')}
 WINESERVER=$(dirname "$QUILLAVEN_WINE")/wineserver

@@ -27,13 +27,13 @@ not_shown() { drive wait-gone "${LIST[@]}" "TfrmJobs:Job $1" >/dev/null; }
 wheel() {
   local w h x y
   IFS='x+' read -r w h x y < <(drive rect "${LIST[@]}")
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat "$2" --delay 30 "$1"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat "$2" --delay 20 "$1"
 }
 wheel_up_to_first() {
   local turns
-  for turns in $(seq 1 30); do
+  for turns in $(seq 1 12); do
     drive --wait 0 wait-visible "${LIST[@]}" "TfrmJobs:Job j01" >/dev/null 2>&1 && return 0
-    wheel 4 10
+    wheel 4 25
   done
   return 1
 }

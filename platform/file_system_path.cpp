@@ -1,0 +1,10 @@
+// On Linux a narrow path is the file name's bytes, as std::filesystem takes and gives them.
+#include "platform/file_system_path.h"
+
+namespace quillaven {
+
+std::filesystem::path FileSystemPath(const std::string& path) { return path; }
+
+std::string NarrowPath(const std::filesystem::path& path) { return path.string(); }
+
+}  // namespace quillaven
