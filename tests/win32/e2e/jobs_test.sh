@@ -64,7 +64,8 @@ check "and its panel goes" drive wait-gone "$MAIN" "$(panel handed)"
 check "Delete afte printing unticked" on_panel tick off waiting "Button:Delete afte printing"
 check "Print pressed on the waiting job" on_panel click waiting Button:Print
 check "the queue receives a third document" wait_for captured_count cap 3
-check "it is the waiting job's data, unchanged" cmp -s "$CUPSD_DIR/out/cap/3.data" "$WORK/waiting.copy"
+check "it is the waiting job's data, unchanged" \
+  cmp -s "$CUPSD_DIR/out/cap/3.data" "$WORK/waiting.copy"
 check "the status line says it printed" \
   on_panel wait-text "Printed: 1 of 1 copies completed." waiting Static#110
 check "the job's files are kept" test -e "$APP/jobs/waiting.prn" -a -e "$APP/jobs/waiting.prn.job"
@@ -95,7 +96,8 @@ box_says() {  # box_says TEXT: the exception box is up, titled quillaven, saying
 }
 job later cap "$WORK/inbox"
 start_program
-check "next run: the job kept from the first run is listed" drive wait-visible "$MAIN" "$(panel waiting)"
+check "next run: the job kept from the first run is listed" \
+  drive wait-visible "$MAIN" "$(panel waiting)"
 rm "$APP"/log/*.log
 STATUS=0
 quillaven "$(winpath "$APP/jobs/waiting.prn.job")" || STATUS=$?

@@ -10,13 +10,21 @@
 #   start_program [ARGS]   starts quillaven.exe in $APP; its pid goes to PROGRAM; waits for the
 #                          main window
 #   quillaven [ARGS]       runs quillaven.exe to its end (a second start) and returns its status
+#   program_ended_with N   waits (bounded) for the started program to end; true for status N
 #   drive ARGS             runs the driver (tests/win32/e2e/driver.cpp); its output on stdout
+#   ticked / unticked STEP...   the state of a check box or radio button
+#   tray_click BUTTON [COUNT]   clicks the program's icon on the tray host with the mouse
+#   job NAME PRINTER [FOLDER]   a random data file and its ticket; captured QUEUE counts documents
 #   winpath PATH           the Windows spelling of a Unix path, as Wine names it (Z:\...)
+#   show_failure_context   after failed checks: the box on screen, the run log, the scheduler
 set -euo pipefail
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ -z "${QUILLAVEN_E2E_ISOLATED:-}" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "the end-to-end tests run as root (namespaces, cupsd)" >&2; exit 2; }
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the end-to-end tests run as root (namespaces, cupsd)" >&2
+    exit 2
+  fi
   export QUILLAVEN_E2E_ISOLATED=1
   exec unshare --net --mount --pid --mount-proc --fork -- \
     bash -c 'ip link set lo up && exec bash "$@"' isolated "$0" "$@"
@@ -83,7 +91,11 @@ e2e_display() {
   mkfifo "$fifo"
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -nolock 5>"$fifo" >"$WORK/xvfb.out" 2>&1 &
   CHILDREN+=($!)
-  read -r -t 30 number <"$fifo" || { echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.out" >&2; return 1; }
+  if ! read -r -t 30 number <"$fifo"; then
+    echo "Xvfb did not start within 30 s:" >&2
+    cat "$WORK/xvfb.out" >&2
+    return 1
+  fi
   export DISPLAY=:$number
   if [ "${1:-}" = tray ]; then
     trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
@@ -126,10 +138,12 @@ e2e_printers() {
   done
 }
 
-# A fresh prefix that draws its windows on the X display (the part-1 tests use the null driver).
+# A fresh prefix that draws its windows on the X display (the Win32 layer's tests use the null
+# driver).
 e2e_prefix() {
   "$QUILLAVEN_WINE" wineboot --init </dev/null >"$WORK/wineboot.out" 2>&1
-  "$QUILLAVEN_WINE" reg add </dev/null 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+  "$QUILLAVEN_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f \
+    </dev/null >/dev/null 2>&1
 }
 
 e2e_app() {

@@ -30,8 +30,8 @@ wheel() {
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat "$2" --delay 20 "$1"
 }
 wheel_up_to_first() {
-  local turns
-  for turns in $(seq 1 12); do
+  local _
+  for _ in $(seq 1 12); do
     drive --wait 0 wait-visible "${LIST[@]}" "TfrmJobs:Job j01" >/dev/null 2>&1 && return 0
     wheel 4 25
   done
