@@ -1,7 +1,6 @@
 // Line splitting, name lookup and file round trips of StringList.
 #include "base/string_list.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -26,14 +25,6 @@ bool ReadAll(std::FILE* file, std::string& out) {
   std::size_t got;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) out.append(block, got);
   return std::ferror(file) == 0;
-}
-
-// Puts temp in path's place. Windows' rename refuses to replace an existing file; there the old
-// file, which SaveToFile has found writable, goes first.
-bool ReplaceFile(const std::string& temp, const std::string& path) {
-  if (std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  if (errno != EEXIST) return false;
-  return std::remove(path.c_str()) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
