@@ -31,6 +31,9 @@ Win32FrontEnd::~Win32FrontEnd() {
   window_.reset();
   spooler_.reset();
   printers_.reset();
+  // A press left running at the end may still post to the loop until the process ends: the loop
+  // stays, its posts dropped once its window has gone.
+  static_cast<void>(loop_.release());
 }
 
 void Win32FrontEnd::Run() {

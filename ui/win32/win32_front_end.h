@@ -37,7 +37,8 @@ class Win32FrontEnd : public FrontEnd {
   std::unique_ptr<Win32ProcessEnvironment> environment_;
   std::unique_ptr<Win32Directories> directories_;
   std::unique_ptr<Win32PrinterCatalog> printers_;
-  // The loop outlives the window: a press left running at the end may still post to it.
+  // The loop outlives the window and is never freed: a press left running at the end may still
+  // post to it.
   std::unique_ptr<Win32EventLoop> loop_;
   std::unique_ptr<TfrmQuillaven> window_;
 };
