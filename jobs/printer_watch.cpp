@@ -85,8 +85,10 @@ void PrinterWatch::Poll() {
     const std::vector<std::string> names = names_;
     lock.unlock();
     auto answers = Ask(names);
-    loop_.Post(lifetime_.Guard([this, answers = std::move(answers)] { Apply(answers); }));
     lock.lock();
+    // A watch that is going posts nothing more: the loop it posts to may be going too.
+    if (stopping_) return;
+    loop_.Post(lifetime_.Guard([this, answers = std::move(answers)] { Apply(answers); }));
   }
 }
 
