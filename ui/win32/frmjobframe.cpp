@@ -94,10 +94,17 @@ void TfrmJobs::BuildForm() {
       CreateControl(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, nowhere, self, kPrinterStateId, font);
   // Grown where the desktop's font needs more room than the design gives.
   const DesignScale& s = style_.scale;
+  // Measured once here; every layout of the view as the list scrolls uses them.
   buttonsWidth_ = 0;
-  for (HWND button : {BitBtn1, BitBtn2, btnSendToPrinter})
-    buttonsWidth_ += FittedButtonWidth(button, s(kButtonWidth)) + s(kButtonGap);
-  rowHeight_ = std::max(s(kPanelHeight), s(kCopiesTop) + static_cast<int>(TextExtent(lbCopies, "copies").cy) * 2 +
+  for (std::size_t i = 0; i < buttonWidths_.size(); ++i) {
+    buttonWidths_[i] = FittedButtonWidth(Buttons()[i], s(kButtonWidth));
+    buttonsWidth_ += buttonWidths_[i] + s(kButtonGap);
+  }
+  labelHeight_ = std::max(s(kLabelHeight), static_cast<int>(TextExtent(lbJobName, "Ag").cy));
+  copiesLabelWidth_ = static_cast<int>(TextExtent(lbCopies, "copies").cx);
+  checkWidth_ = FittedCheckWidth(chbDelAfterPrinting, s(kCheckBoxWidth));
+  rowHeight_ = std::max(s(kPanelHeight), s(kCopiesTop) +
+                                             static_cast<int>(TextExtent(lbCopies, "copies").cy) * 2 +
                                              s(kProgressHeight) + 2 * kBevel);
 }
 
@@ -128,20 +135,19 @@ void TfrmJobs::Place(const RECT& place) {
   const int panel2Width = std::max(s(kPanel2Width), s(kButtonsLeft) + buttonsWidth_);
   const int panel2Left = width - inner - panel2Width;
   int left = panel2Left + s(kButtonsLeft);
-  for (HWND button : {BitBtn1, BitBtn2, btnSendToPrinter}) {
-    const int buttonWidth = FittedButtonWidth(button, s(kButtonWidth));
-    Move(button, left, inner + s(kButtonsTop), buttonWidth, s(kButtonHeight));
-    left += buttonWidth + s(kButtonGap);
+  for (std::size_t i = 0; i < buttonWidths_.size(); ++i) {
+    Move(Buttons()[i], left, inner + s(kButtonsTop), buttonWidths_[i], s(kButtonHeight));
+    left += buttonWidths_[i] + s(kButtonGap);
   }
   Move(lbPrinterState, panel2Left + s(kButtonsLeft), inner + s(kStateTop),
        panel2Width - s(kButtonsLeft) - s(3), s(kStateHeight));
   // Panel3 fills the rest: the two labels, the copies row, the progress bar along its bottom.
   const int panel3Width = panel2Left - inner;
-  const int labelHeight = std::max(s(kLabelHeight), static_cast<int>(TextExtent(lbJobName, "Ag").cy));
+  const int labelHeight = labelHeight_;
   Move(lbJobName, inner, inner, panel3Width, labelHeight);
   Move(lbPrinterName, inner, inner + labelHeight, panel3Width, labelHeight);
   const int copiesTop = std::max(inner + s(kCopiesTop), inner + 2 * labelHeight + s(6));
-  const int labelWidth = static_cast<int>(TextExtent(lbCopies, "copies").cx);
+  const int labelWidth = copiesLabelWidth_;
   const int editLeft = std::max(inner + s(kCopiesLeft), inner + labelWidth + s(kCopiesLabelGap));
   Move(lbCopies, editLeft - s(kCopiesLabelGap) - labelWidth, copiesTop + s(3), labelWidth,
        labelHeight);
@@ -149,7 +155,7 @@ void TfrmJobs::Place(const RECT& place) {
   SendMessageA(udCopies, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edCopies), 0);  // realigns it
   const int checkLeft = std::max(inner + s(kCheckBoxLeft), editLeft + s(kCopiesWidth) + s(10));
   Move(chbDelAfterPrinting, checkLeft, copiesTop,
-       FittedCheckWidth(chbDelAfterPrinting, s(kCheckBoxWidth)),
+       checkWidth_,
        std::max(s(kCheckBoxHeight), labelHeight + s(4)));
   Move(pbPrinting, inner, rowHeight_ - inner - s(kProgressHeight), panel3Width, s(kProgressHeight));
   // The status line across the whole panel, below its row.

@@ -3,6 +3,7 @@
 // JobPanel's it is bound to; panels off screen have no view.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "jobs/job_panel.h"
@@ -80,8 +81,16 @@ class TfrmJobs : public Win32Window {
   JobPanel* panel_ = nullptr;
   JobList* list_ = nullptr;
   bool showing_ = false;  // the view itself is changing a control
-  int rowHeight_ = 73;    // without the status line, in this system's pixels
-  int buttonsWidth_ = 0;
+  // Delete, Cancel and Print, left to right.
+  std::array<HWND, 3> Buttons() const { return {BitBtn1, BitBtn2, btnSendToPrinter}; }
+
+  // Measured in the form's font when the view is built, in this system's pixels.
+  int rowHeight_ = 73;  // without the status line
+  std::array<int, 3> buttonWidths_{};  // as Buttons()
+  int buttonsWidth_ = 0;               // theirs and the gaps after them
+  int labelHeight_ = 13;
+  int copiesLabelWidth_ = 0;
+  int checkWidth_ = 0;
 };
 
 }  // namespace quillaven

@@ -12,7 +12,8 @@
 
 namespace quillaven {
 
-TTabSheet::TTabSheet(HWND parent, const std::string& caption, Win32Window& owner) : owner_(owner) {
+TTabSheet::TTabSheet(HWND parent, const std::string& caption, TfrmQuillaven& owner)
+    : owner_(owner) {
   CreateOwnWindow("TTabSheet", caption, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                   WS_EX_CONTROLPARENT, RECT{0, 0, 0, 0}, parent);
 }
@@ -21,7 +22,7 @@ LRESULT TTabSheet::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
     case WM_NOTIFY:
-      return static_cast<TfrmQuillaven&>(owner_).PageMessage(message, wParam, lParam);
+      return owner_.PageMessage(message, wParam, lParam);
     default:
       return Default(message, wParam, lParam);
   }

@@ -16,6 +16,7 @@ namespace quillaven {
 class TJobScrollBox;
 class TTrayIcon;
 class TfrmJobs;
+class TfrmQuillaven;
 class Win32HandOffListener;
 
 // The controls' identifiers, so tests and screen readers find them.
@@ -34,11 +35,11 @@ enum MainWindowControl : int {
 // A page of the page control: a plain window whose controls report to the main window.
 class TTabSheet : public Win32Window {
  public:
-  TTabSheet(HWND parent, const std::string& caption, Win32Window& owner);
+  TTabSheet(HWND parent, const std::string& caption, TfrmQuillaven& owner);
 
  private:
   LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
-  Win32Window& owner_;
+  TfrmQuillaven& owner_;
 };
 
 class TfrmQuillaven : public Win32Window, private MainWindowView {
