@@ -5,7 +5,7 @@
 #include "envsetup/env_installer.h"
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
-#include "platform/print_service_bounds.h"
+#include "interfaces/print_service_bounds.h"
 
 namespace quillaven {
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "base/program_paths.h"
+#include "base/string_list.h"
 #include "intake/job_file_list.h"
 #include "intake/job_list.h"
-#include "platform/directories.h"
-#include "platform/environment_notifier.h"
-#include "platform/environment_store.h"
-#include "platform/event_loop.h"
-#include "platform/printer_catalog.h"
-#include "platform/process_environment.h"
-#include "base/string_list.h"
+#include "interfaces/directories.h"
+#include "interfaces/environment_notifier.h"
+#include "interfaces/environment_store.h"
+#include "interfaces/event_loop.h"
+#include "interfaces/printer_catalog.h"
+#include "interfaces/process_environment.h"
 
 namespace quillaven {
 

@@ -6,7 +6,7 @@
 #include "app/run_log.h"
 #include "app/settings.h"
 #include "intake/forward.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/front_end.h"
-#include "platform/file_replacer.h"
-#include "platform/hand_off_client.h"
-#include "platform/instance_guard.h"
+#include "interfaces/file_replacer.h"
+#include "interfaces/front_end.h"
+#include "interfaces/hand_off_client.h"
+#include "interfaces/instance_guard.h"
 
 namespace quillaven {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/program_paths.h"
+#include "interfaces/file_system_path.h"
 #include "logs/file_log.h"
 #include "logs/ulogs.h"
-#include "platform/file_system_path.h"
 
 namespace quillaven {
 namespace {

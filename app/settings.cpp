@@ -1,9 +1,9 @@
 // Loading and saving the settings list, and the MiniToExit key.
 #include "app/settings.h"
 
-#include "logs/ulogs.h"
-#include "platform/exception.h"
 #include "base/sysutils.h"
+#include "interfaces/exception.h"
+#include "logs/ulogs.h"
 
 namespace quillaven {
 

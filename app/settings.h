@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/file_replacer.h"
 #include "base/string_list.h"
+#include "interfaces/file_replacer.h"
 
 namespace quillaven {
 

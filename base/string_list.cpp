@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/exception.h"
 #include "base/sysutils.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {
@@ -66,7 +66,8 @@ void StringList::SaveToFile(const std::string& path, const FileReplacer& files) 
 int StringList::IndexOfName(std::string_view name) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const auto equals = lines_[i].find('=');
-    if (equals != std::string::npos && SameText(NameOf(lines_[i]), name)) return static_cast<int>(i);
+    if (equals != std::string::npos && SameText(NameOf(lines_[i]), name))
+      return static_cast<int>(i);
   }
   return -1;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_replacer.h"
+#include "interfaces/file_replacer.h"
 
 namespace quillaven {
 

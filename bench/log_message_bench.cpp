@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   const std::string message = "Lock file successfully: /home/user/quillaven/jobs/label-0001.prn";
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < messages; ++i) ToLog(kLogChannel, message);
-  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("run-log message: %.2f us per message (%d messages of %zu bytes)\n",
               total * 1e6 / messages, messages, message.size());
   std::filesystem::remove_all(folder);

@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
+#include "interfaces/exception.h"
 #include "jobs/job.h"
 #include "logs/ulogs.h"
 #include "platform/cups/cups_spooler.h"
-#include "platform/exception.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/posix/open_file_limit.h"

@@ -5,23 +5,23 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ui/qt/frmmain.h"
-#include "ui/qt/job_scroll_box.h"
+#include "interfaces/file_system_directories.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
-#include "platform/file_system_directories.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/posix/process_environment_posix.h"
+#include "ui/qt/frmmain.h"
+#include "ui/qt/job_scroll_box.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   QScrollBar* bar = window.pnlJobs->verticalScrollBar();
   // A wheel notch (three steps), then Page Down, each from the top for up to 1,000 frames.
-  for (const auto& [what, step] : {std::pair<const char*, int>{"wheel notch", 3 * bar->singleStep()},
-                                   {"page", bar->pageStep()}}) {
+  for (const auto& [what, step] :
+       {std::pair<const char*, int>{"wheel notch", 3 * bar->singleStep()},
+        {"page", bar->pageStep()}}) {
     std::vector<double> frames;
     QElapsedTimer timer;
     for (int value = 0; value <= bar->maximum() && frames.size() < 1000; value += step) {

@@ -2,7 +2,7 @@
 #include "envsetup/env_installer.h"
 
 #include "envsetup/environment_variables.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/program_paths.h"
-#include "platform/environment_notifier.h"
-#include "platform/environment_store.h"
+#include "interfaces/environment_notifier.h"
+#include "interfaces/environment_store.h"
 
 namespace quillaven {
 

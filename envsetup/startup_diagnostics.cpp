@@ -1,9 +1,9 @@
 // The start-up report: environment, folders and printers, one ToLog call per message.
 #include "envsetup/startup_diagnostics.h"
 
+#include "base/sysutils.h"
 #include "envsetup/environment_variables.h"
 #include "logs/ulogs.h"
-#include "base/sysutils.h"
 
 namespace quillaven {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/program_paths.h"
-#include "platform/directories.h"
-#include "platform/printer_catalog.h"
-#include "platform/process_environment.h"
 #include "base/string_list.h"
+#include "interfaces/directories.h"
+#include "interfaces/printer_catalog.h"
+#include "interfaces/process_environment.h"
 
 namespace quillaven {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 

@@ -3,11 +3,11 @@
 
 #include <utility>
 
+#include "base/string_list.h"
 #include "intake/forward.h"
+#include "interfaces/exception.h"
 #include "jobs/job_ticket.h"
 #include "logs/ulogs.h"
-#include "platform/exception.h"
-#include "base/string_list.h"
 
 namespace quillaven {
 namespace {

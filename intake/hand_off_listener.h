@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/hand_off_sockets.h"
+#include "interfaces/hand_off_sockets.h"
 
 namespace quillaven {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/exception.h"
-#include "platform/file_system_path.h"
+#include "interfaces/exception.h"
+#include "interfaces/file_system_path.h"
 
 namespace quillaven {
 namespace {

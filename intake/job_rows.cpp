@@ -41,8 +41,8 @@ int JobRows::Top(std::size_t row) {
 
 std::pair<std::size_t, std::size_t> JobRows::Shown(int top, int height) {
   if (!measured_) Measure();
-  const auto first = static_cast<std::size_t>(
-      std::upper_bound(tops_.begin(), tops_.end(), top) - tops_.begin() - 1);
+  const auto first = static_cast<std::size_t>(std::upper_bound(tops_.begin(), tops_.end(), top) -
+                                              tops_.begin() - 1);
   const auto end = static_cast<std::size_t>(
       std::lower_bound(tops_.begin(), tops_.end(), top + height) - tops_.begin());
   return {std::min(first, rows_.size()), std::min(end, rows_.size())};

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "base/string_list.h"
+#include "interfaces/file_locks.h"
+#include "interfaces/held_file.h"
+#include "interfaces/print_service.h"
+#include "interfaces/spooler.h"
+#include "interfaces/text_converter.h"
 #include "jobs/job_ticket.h"
 #include "jobs/print_raw.h"
-#include "platform/file_locks.h"
-#include "platform/held_file.h"
-#include "platform/print_service.h"
-#include "platform/spooler.h"
-#include "base/string_list.h"
-#include "platform/text_converter.h"
 
 namespace quillaven {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "interfaces/file_system_path.h"
 #include "logs/ulogs.h"
-#include "platform/file_system_path.h"
 
 namespace quillaven {
 namespace {

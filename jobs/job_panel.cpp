@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "interfaces/print_service_bounds.h"
 #include "jobs/job_files.h"
 #include "jobs/printer_watch.h"
 #include "logs/ulogs.h"
-#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 namespace {

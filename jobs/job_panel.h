@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "interfaces/event_loop.h"
 #include "jobs/job.h"
 #include "jobs/press_thread.h"
-#include "platform/event_loop.h"
 
 namespace quillaven {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/string_list.h"
-#include "platform/text_converter.h"
+#include "interfaces/text_converter.h"
 
 namespace quillaven {
 

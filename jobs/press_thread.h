@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "interfaces/event_loop.h"
+#include "interfaces/print_service.h"
 #include "jobs/print_press.h"
 #include "jobs/stop_flag.h"
-#include "platform/event_loop.h"
-#include "platform/print_service.h"
 
 namespace quillaven {
 

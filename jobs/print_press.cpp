@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/file_system_path.h"
+#include "interfaces/file_system_path.h"
 
 namespace quillaven {
 namespace {

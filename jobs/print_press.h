@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/spooler.h"
+#include "interfaces/spooler_status.h"
 #include "jobs/job.h"
 #include "jobs/stop_flag.h"
-#include "platform/spooler.h"
-#include "platform/spooler_status.h"
 
 namespace quillaven {
 

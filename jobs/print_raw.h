@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/held_file.h"
-#include "platform/spooler.h"
+#include "interfaces/held_file.h"
+#include "interfaces/spooler.h"
 
 namespace quillaven {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/event_loop.h"
-#include "platform/print_service.h"
-#include "platform/spooler_status.h"
+#include "interfaces/event_loop.h"
+#include "interfaces/print_service.h"
+#include "interfaces/spooler_status.h"
 
 namespace quillaven {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/print_service_bounds.h"
+#include "interfaces/print_service_bounds.h"
 
 namespace quillaven {
 

@@ -1,8 +1,8 @@
 // TStringsLog: a sink that appends each message to a string list it does not own.
 #pragma once
 
-#include "logs/tlog.h"
 #include "base/string_list.h"
+#include "logs/tlog.h"
 
 namespace quillaven {
 

@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 jobs=$(nproc)
 
-echo "== the core is standard C++ (the Windows leg below also compiles it with mingw-w64)"
-bash tools/check-core-includes.sh
+echo "== the layers: the core is standard C++, includes go down only"
+bash tools/check-layers.sh
+echo "== the layout: every source as .clang-format says"
+bash tools/check-format.sh
 
 echo "== sanitizer build and unit tests"
 cmake -S . -B build-asan -DQUILLAVEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null

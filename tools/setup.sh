@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgtest-dev libx11-dev)
-TEST_PACKAGES=(clang libclang-rt-14-dev cups-daemon cups-client xvfb xauth trayer xdotool dbus
+TEST_PACKAGES=(clang clang-format libclang-rt-14-dev cups-daemon cups-client xvfb xauth trayer xdotool dbus
   dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
   gir1.2-atspi-2.0 procps psmisc openbox x11-utils fonts-dejavu-core)
 # The Windows program, cross-built and tested under Wine (tools/windows-tests.sh); Wine prints

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "platform/print_service_bounds.h"
+#include "interfaces/print_service_bounds.h"
 
 namespace quillaven {
 namespace {

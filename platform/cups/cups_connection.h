@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/call_cutoff.h"
+#include "interfaces/call_cutoff.h"
 
 struct _http_s;
 

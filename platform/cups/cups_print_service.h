@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/print_service.h"
+#include "interfaces/print_service.h"
 
 namespace quillaven {
 

@@ -4,8 +4,8 @@
 
 #include <cups/cups.h>
 
+#include "interfaces/print_service_bounds.h"
 #include "platform/cups/cups_requests.h"
-#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 namespace {

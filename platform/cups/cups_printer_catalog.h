@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "interfaces/printer_catalog.h"
 #include "platform/cups/cups_connection.h"
-#include "platform/printer_catalog.h"
 
 struct _ipp_s;
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "interfaces/print_service_bounds.h"
 #include "platform/cups/cups_job_title.h"
 #include "platform/cups/cups_requests.h"
-#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "interfaces/spooler.h"
 #include "platform/cups/cups_connection.h"
 #include "platform/posix/iconv_text_converter.h"
-#include "platform/spooler.h"
 
 namespace quillaven {
 

@@ -5,8 +5,8 @@
 
 #include <utility>
 
+#include "interfaces/print_service_bounds.h"
 #include "platform/cups/cups_requests.h"
-#include "platform/print_service_bounds.h"
 
 namespace quillaven {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "interfaces/spooler_status.h"
 #include "platform/cups/cups_connection.h"
-#include "platform/spooler_status.h"
 
 struct _ipp_s;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/environment_notifier.h"
+#include "interfaces/environment_notifier.h"
 
 namespace quillaven {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/environment_store.h"
+#include "interfaces/environment_store.h"
 
 namespace quillaven {
 

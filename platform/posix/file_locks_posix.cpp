@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

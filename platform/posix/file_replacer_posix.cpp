@@ -10,7 +10,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/file_replacer.h"
+#include "interfaces/file_replacer.h"
 
 namespace quillaven {
 

@@ -3,7 +3,7 @@
 
 #include <dlfcn.h>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/posix/socket_owner.h"
 
 namespace quillaven {

@@ -1,7 +1,7 @@
 // HandOffClient over a blocking IPv4 socket that only talks to a listener of this user.
 #pragma once
 
-#include "platform/hand_off_client.h"
+#include "interfaces/hand_off_client.h"
 
 namespace quillaven {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/instance_guard.h"
+#include "interfaces/instance_guard.h"
 
 namespace quillaven {
 

@@ -1,7 +1,7 @@
 // ProcessEnvironment over the process's own environment block.
 #pragma once
 
-#include "platform/process_environment.h"
+#include "interfaces/process_environment.h"
 
 namespace quillaven {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_converter.h"
+#include "interfaces/text_converter.h"
 
 namespace quillaven {
 

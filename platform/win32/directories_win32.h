@@ -1,7 +1,7 @@
 // Directories over GetFileAttributesA and CreateDirectoryA, with paths in the ANSI code page.
 #pragma once
 
-#include "platform/directories.h"
+#include "interfaces/directories.h"
 
 namespace quillaven {
 

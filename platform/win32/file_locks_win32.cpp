@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_locks.h"
+#include "interfaces/file_locks.h"
 
 namespace quillaven {
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 HANDLE CreateBeside(const std::string& path, std::string& temp) {
   static std::atomic<unsigned> count{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++count) +
-           ".tmp";
+    temp =
+        path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++count) + ".tmp";
     const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -43,8 +43,8 @@ void Win32FileReplacer::Replace(const std::string& path, const std::string& text
   if (file == INVALID_HANDLE_VALUE) throw EFCreateError(path);
   const bool written = WriteWhole(file, text);
   CloseHandle(file);
-  if (!written ||
-      !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!written || !MoveFileExA(temp.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(temp.c_str());
     throw EFCreateError(path);
   }

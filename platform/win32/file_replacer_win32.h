@@ -2,7 +2,7 @@
 // it in one step.
 #pragma once
 
-#include "platform/file_replacer.h"
+#include "interfaces/file_replacer.h"
 
 namespace quillaven {
 

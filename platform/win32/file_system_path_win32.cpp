@@ -1,6 +1,6 @@
 // On Windows a narrow path is in the ANSI code page, as the system's 8-bit calls take it; the
 // C++ library's file system reads narrow paths otherwise, so they go to it as UTF-16.
-#include "platform/file_system_path.h"
+#include "interfaces/file_system_path.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/win32/system_message.h"
 
 namespace quillaven {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/hand_off_client.h"
+#include "interfaces/hand_off_client.h"
 #include "platform/win32/hand_off_pass.h"
 #include "platform/win32/winsock_session.h"
 

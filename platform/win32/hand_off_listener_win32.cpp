@@ -5,8 +5,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "interfaces/exception.h"
 #include "logs/ulogs.h"
-#include "platform/exception.h"
 #include "platform/win32/hand_off_pass.h"
 #include "platform/win32/system_message.h"
 

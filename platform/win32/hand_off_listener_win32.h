@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "intake/forward.h"
+#include "interfaces/hand_off_channel.h"
 #include "platform/win32/winsock_session.h"
 
 namespace quillaven {

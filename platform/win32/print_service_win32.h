@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/print_service.h"
+#include "interfaces/print_service.h"
 #include "platform/win32/spooler_bounds.h"
 #include "platform/win32/spooler_job_book.h"
 

@@ -2,7 +2,7 @@
 // opened and asked for its level 2 record; each call bounded (spooler_bounds.h).
 #pragma once
 
-#include "platform/printer_catalog.h"
+#include "interfaces/printer_catalog.h"
 #include "platform/win32/bounded_calls.h"
 #include "platform/win32/spooler_bounds.h"
 

@@ -3,7 +3,7 @@
 // current user.
 #pragma once
 
-#include "platform/environment_store.h"
+#include "interfaces/environment_store.h"
 
 namespace quillaven {
 

@@ -2,7 +2,7 @@
 // persistent environment has changed; they read the new values from the registry themselves.
 #pragma once
 
-#include "platform/environment_notifier.h"
+#include "interfaces/environment_notifier.h"
 
 namespace quillaven {
 

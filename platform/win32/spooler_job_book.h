@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/spooler_status.h"
+#include "interfaces/spooler_status.h"
 
 namespace quillaven {
 

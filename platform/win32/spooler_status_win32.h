@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/spooler_status.h"
+#include "interfaces/spooler_status.h"
 #include "platform/win32/bounded_calls.h"
 #include "platform/win32/spooler_bounds.h"
 #include "platform/win32/spooler_job_book.h"

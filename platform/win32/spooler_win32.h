@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/spooler.h"
+#include "interfaces/spooler.h"
 #include "platform/win32/bounded_calls.h"
 #include "platform/win32/spooler_bounds.h"
 #include "platform/win32/spooler_job_book.h"

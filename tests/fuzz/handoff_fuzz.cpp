@@ -17,7 +17,7 @@
 
 #include "app/command_line.h"
 #include "intake/forward.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/listen_socket.h"
 

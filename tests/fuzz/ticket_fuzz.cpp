@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "jobs/job_ticket.h"
 #include "base/sysutils.h"
 #include "base/utf8.h"
+#include "jobs/job_ticket.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "base/program_paths.h"
 #include "envsetup/startup_diagnostics.h"
+#include "interfaces/file_system_directories.h"
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"
 #include "platform/cups/cups_printer_catalog.h"
-#include "platform/file_system_directories.h"
 #include "platform/posix/process_environment_posix.h"
 
 using namespace quillaven;

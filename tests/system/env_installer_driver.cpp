@@ -7,8 +7,8 @@
 
 #include "base/program_paths.h"
 #include "envsetup/env_installer.h"
+#include "interfaces/exception.h"
 #include "platform/dbus/dbus_environment_notifier.h"
-#include "platform/exception.h"
 #include "platform/posix/environment_store_posix.h"
 
 using namespace quillaven;

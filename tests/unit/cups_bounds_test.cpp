@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "interfaces/print_service_bounds.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
 #include "platform/cups/cups_spooler_status.h"
-#include "platform/print_service_bounds.h"
 #include "test_folder.h"
 
 namespace quillaven {

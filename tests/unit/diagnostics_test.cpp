@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
+#include "interfaces/file_system_directories.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/file_system_directories.h"
 #include "platform/posix/process_environment_posix.h"
 #include "test_folder.h"
 

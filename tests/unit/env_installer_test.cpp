@@ -6,7 +6,7 @@
 
 #include "envsetup/environment_variables.h"
 #include "fake_environment.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

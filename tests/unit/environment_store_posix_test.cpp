@@ -11,7 +11,7 @@
 
 #include "envsetup/env_installer.h"
 #include "fake_environment.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/posix/environment_file.h"
 #include "scoped_variable.h"
 #include "test_folder.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment_notifier.h"
-#include "platform/environment_store.h"
+#include "interfaces/environment_notifier.h"
+#include "interfaces/environment_store.h"
 
 namespace quillaven::testing {
 

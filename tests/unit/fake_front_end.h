@@ -14,8 +14,8 @@
 
 #include "app/main_window.h"
 #include "intake/job_list.h"
-#include "platform/event_loop.h"
-#include "platform/print_service.h"
+#include "interfaces/event_loop.h"
+#include "interfaces/print_service.h"
 
 namespace quillaven::testing {
 

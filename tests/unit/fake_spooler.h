@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/held_file.h"
+#include "interfaces/spooler.h"
 #include "logs/tlog.h"
 #include "logs/ulogs.h"
-#include "platform/held_file.h"
-#include "platform/spooler.h"
 
 namespace quillaven::testing {
 

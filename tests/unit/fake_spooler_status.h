@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/spooler_status.h"
+#include "interfaces/spooler_status.h"
 
 namespace quillaven::testing {
 

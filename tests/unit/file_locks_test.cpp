@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "test_folder.h"
 
 namespace quillaven {

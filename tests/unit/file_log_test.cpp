@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/run_log.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
-#include "platform/exception.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -38,8 +38,7 @@ TEST_F(FileLogTest, EveryLineIsInTheFileWhenToLogReturns) {
   SetLog(&log);
   for (int i = 0; i < 3; ++i) {
     ToLog(10, "line " + std::to_string(i));
-    EXPECT_EQ(ReadBytes(folder / "run.log").size(),
-              16u + (static_cast<unsigned>(i) + 1) * 8u);
+    EXPECT_EQ(ReadBytes(folder / "run.log").size(), 16u + (static_cast<unsigned>(i) + 1) * 8u);
   }
 }
 

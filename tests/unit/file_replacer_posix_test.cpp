@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "test_folder.h"
 
 namespace quillaven {

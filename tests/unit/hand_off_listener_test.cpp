@@ -12,8 +12,8 @@
 
 #include "fake_spooler.h"
 #include "intake/forward.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
-#include "platform/exception.h"
 #include "test_folder.h"
 
 namespace quillaven {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fake_spooler.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/exception.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/posix/open_file_limit.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/instance_guard_posix.h"
 #include "platform/posix/socket_owner.h"
@@ -44,7 +44,8 @@ TEST(InstanceGuardTest, OnlyOneHolderAtATimeUntilItLetsGo) {
 TEST(InstanceGuardTest, ALockFileThatIsASymlinkIsNotFollowed) {
   RuntimeFolder runtime;
   ASSERT_EQ(symlink((runtime.Folder() / "elsewhere").c_str(),
-                    (runtime.Folder() / "QUILLAVEN.lock").c_str()), 0);
+                    (runtime.Folder() / "QUILLAVEN.lock").c_str()),
+            0);
   PosixInstanceGuard guard;
   EXPECT_FALSE(guard.TryTake());
   EXPECT_EQ(access((runtime.Folder() / "elsewhere").c_str(), F_OK), -1);

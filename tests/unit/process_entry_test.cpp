@@ -8,9 +8,9 @@
 
 #include "app/settings.h"
 #include "intake/forward.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/ulogs.h"
-#include "platform/exception.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "test_folder.h"
 
@@ -108,9 +108,9 @@ TEST_F(ProcessEntryTest, AFailedHandOverEndsWithStatus1) {
     client_.failOn = failing;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Run("x.job"), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string("Windows socket error: Connection refused (111), on API '") + failing +
-                  "'\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        std::string("Windows socket error: Connection refused (111), on API '") + failing + "'\n");
   }
 }
 
@@ -146,8 +146,8 @@ TEST_F(ProcessEntryTest, AFailureWhileBuildingTheWindowIsShownAndTheSettingsAreN
 TEST_F(ProcessEntryTest, ASettingsFileThatCannotBeWrittenIsShownAfterTheLoop) {
   std::filesystem::create_directory(folder_ / "quillaven.cfg");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(shown_, (std::vector<std::string>{"Cannot create file " + folder_.Path() +
-                                              "quillaven.cfg"}));
+  EXPECT_EQ(shown_,
+            (std::vector<std::string>{"Cannot create file " + folder_.Path() + "quillaven.cfg"}));
 }
 
 TEST_F(ProcessEntryTest, ARunLogThatCannotBeCreatedEndsWithStatus1AndAMessage) {
@@ -155,8 +155,7 @@ TEST_F(ProcessEntryTest, ARunLogThatCannotBeCreatedEndsWithStatus1AndAMessage) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "quillaven: cannot write the run log in " + folder_.Path() +
-                "log/: Not a directory\n");
+            "quillaven: cannot write the run log in " + folder_.Path() + "log/: Not a directory\n");
   EXPECT_EQ(guard_.calls, (std::vector<std::string>{"take", "release"}));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "quillaven.cfg"));
 }

@@ -48,9 +48,14 @@ TEST_F(SettingsTest, MiniToExitForms) {
     const char* file;
     bool value;
   } cases[] = {
-      {"MiniToExit=true", true},  {"minitoexit=TRUE", true}, {"MiniToExit=1", true},
-      {"MiniToExit=0", false},    {"MiniToExit=yes", false}, {"MiniToExit=", false},
-      {"MiniToExit = true", false}, {"", false},
+      {"MiniToExit=true", true},
+      {"minitoexit=TRUE", true},
+      {"MiniToExit=1", true},
+      {"MiniToExit=0", false},
+      {"MiniToExit=yes", false},
+      {"MiniToExit=", false},
+      {"MiniToExit = true", false},
+      {"", false},
       {"MiniToExit=false\nMiniToExit=true", false},
   };
   for (const auto& c : cases) {

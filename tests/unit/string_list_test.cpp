@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "test_folder.h"
 

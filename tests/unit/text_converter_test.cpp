@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/utf8.h"
 #include "jobs/job_ticket.h"
 #include "platform/posix/iconv_text_converter.h"
-#include "base/utf8.h"
 #include "scoped_variable.h"
 
 namespace quillaven {

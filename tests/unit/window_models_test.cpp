@@ -17,9 +17,9 @@
 #include "fake_spooler.h"
 #include "intake/job_list.h"
 #include "intake/job_rows.h"
+#include "interfaces/exception.h"
+#include "interfaces/file_system_directories.h"
 #include "log_registry.h"
-#include "platform/exception.h"
-#include "platform/file_system_directories.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "test_folder.h"
@@ -124,12 +124,12 @@ TEST_F(WindowModelsTest, JobRowsGiveTheRowsAViewportShowsAndBringARowOnScreen) {
     int top, height;
     std::size_t first, end;
   } viewports[] = {
-      {0, 73, 0, 1},     // exactly the first row
-      {0, 74, 0, 2},     // a pixel of the second
-      {72, 2, 0, 2},     // the last pixel of one and the first of the next
-      {146, 100, 2, 3},  // exactly the tall row
-      {300, 1000, 3, 5}, // past the end
-      {0, 0, 0, 0},      // nothing high shows nothing
+      {0, 73, 0, 1},      // exactly the first row
+      {0, 74, 0, 2},      // a pixel of the second
+      {72, 2, 0, 2},      // the last pixel of one and the first of the next
+      {146, 100, 2, 3},   // exactly the tall row
+      {300, 1000, 3, 5},  // past the end
+      {0, 0, 0, 0},       // nothing high shows nothing
   };
   for (const auto& v : viewports) {
     const auto [first, end] = rows.Shown(v.top, v.height);

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ui/qt/frmjobframe.h"
 #include "scripted_print_service.h"
+#include "ui/qt/frmjobframe.h"
 #include "window_fixture.h"
 
 namespace quillaven {

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <string>
 
+#include "interfaces/exception.h"
 #include "modal_boxes.h"
-#include "platform/exception.h"
 
 namespace quillaven {
 namespace {

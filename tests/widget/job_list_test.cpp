@@ -13,9 +13,9 @@
 #include <filesystem>
 
 #include "app/settings.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/exception.h"
 #include "ui/qt/frmjobframe.h"
 #include "ui/qt/job_scroll_box.h"
 #include "window_fixture.h"

@@ -6,11 +6,11 @@
 #include <QPushButton>
 
 #include "log_registry.h"
-#include "ui/qt/caption_log.h"
-#include "ui/qt/status_bar_log.h"
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"
 #include "modal_boxes.h"
+#include "ui/qt/caption_log.h"
+#include "ui/qt/status_bar_log.h"
 
 namespace quillaven {
 namespace {

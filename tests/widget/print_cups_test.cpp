@@ -14,10 +14,10 @@
 #include <filesystem>
 
 #include "app/settings.h"
-#include "ui/qt/frmjobframe.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "scripted_print_service.h"
+#include "ui/qt/frmjobframe.h"
 #include "window_fixture.h"
 
 namespace quillaven {

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "app/settings.h"
-#include "ui/qt/frmjobframe.h"
 #include "log_registry.h"
 #include "scripted_print_service.h"
+#include "ui/qt/frmjobframe.h"
 #include "window_fixture.h"
 
 namespace quillaven {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/print_service.h"
+#include "interfaces/print_service.h"
 
 namespace quillaven::testing {
 

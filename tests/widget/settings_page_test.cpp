@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "app/settings.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
-#include "platform/exception.h"
 #include "window_fixture.h"
 
 namespace quillaven {

@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <memory>
 
-#include "ui/qt/frmmain.h"
 #include "app/settings.h"
+#include "interfaces/file_system_directories.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
 #include "platform/dbus/dbus_environment_notifier.h"
-#include "platform/file_system_directories.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/posix/process_environment_posix.h"
 #include "test_folder.h"
+#include "ui/qt/frmmain.h"
 
 namespace quillaven::testing {
 

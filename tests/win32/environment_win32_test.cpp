@@ -12,7 +12,7 @@
 
 #include "envsetup/env_installer.h"
 #include "envsetup/environment_variables.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/win32/registry_environment_store.h"
 #include "platform/win32/setting_change_notifier.h"
 #include "win32_test_support.h"

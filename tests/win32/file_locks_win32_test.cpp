@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "test_folder.h"
 #include "win32_test_support.h"
 

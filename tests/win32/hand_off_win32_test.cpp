@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "intake/forward.h"
+#include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/exception.h"
 #include "platform/win32/hand_off_client_win32.h"
 #include "platform/win32/hand_off_listener_win32.h"
 #include "platform/win32/instance_guard_win32.h"

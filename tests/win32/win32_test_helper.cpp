@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "intake/forward.h"
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/win32/file_locks_win32.h"
 #include "platform/win32/hand_off_client_win32.h"
 #include "platform/win32/instance_guard_win32.h"

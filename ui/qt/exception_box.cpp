@@ -7,7 +7,7 @@
 
 #include <iostream>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

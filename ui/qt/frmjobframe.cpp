@@ -13,8 +13,8 @@
 #include <QSpinBox>
 #include <algorithm>
 
-#include "ui/qt/job_scroll_box.h"
 #include "intake/job_list.h"
+#include "ui/qt/job_scroll_box.h"
 
 namespace quillaven {
 namespace {

@@ -11,11 +11,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "ui/qt/job_scroll_box.h"
-#include "ui/qt/ipc_server.h"
-#include "ui/qt/tray_icon.h"
-#include "ui/qt/frmjobframe.h"
 #include "logs/ulogs.h"
+#include "ui/qt/frmjobframe.h"
+#include "ui/qt/ipc_server.h"
+#include "ui/qt/job_scroll_box.h"
+#include "ui/qt/tray_icon.h"
 
 namespace quillaven {
 

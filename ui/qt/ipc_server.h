@@ -8,7 +8,7 @@
 #include <string>
 
 #include "intake/hand_off_listener.h"
-#include "platform/hand_off_sockets.h"
+#include "interfaces/hand_off_sockets.h"
 
 class QSocketNotifier;
 

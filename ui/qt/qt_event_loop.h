@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "platform/event_loop.h"
+#include "interfaces/event_loop.h"
 
 namespace quillaven {
 

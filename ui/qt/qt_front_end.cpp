@@ -4,19 +4,19 @@
 
 #include <QApplication>
 
-#include "ui/qt/exception_box.h"
-#include "ui/qt/frmmain.h"
-#include "ui/qt/quit_signals.h"
+#include "interfaces/file_system_directories.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"
 #include "platform/dbus/dbus_environment_notifier.h"
-#include "platform/file_system_directories.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/posix/process_environment_posix.h"
+#include "ui/qt/exception_box.h"
+#include "ui/qt/frmmain.h"
+#include "ui/qt/quit_signals.h"
 
 namespace quillaven {
 namespace {

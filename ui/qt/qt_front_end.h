@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/front_end.h"
+#include "interfaces/front_end.h"
 
 class QApplication;
 

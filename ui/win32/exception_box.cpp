@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "platform/win32/executable_path_win32.h"
 
 namespace quillaven {

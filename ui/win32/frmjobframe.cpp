@@ -74,9 +74,9 @@ void TfrmJobs::BuildForm() {
   SendMessageA(udCopies, UDM_SETRANGE32, kMinCopies, kMaxCopies);
   SendMessageA(udCopies, UDM_SETPOS32, 0, kMinCopies);
   SetWindowSubclass(edCopies, &TfrmJobs::CopiesKeys, 1, 0);
-  chbDelAfterPrinting = CreateControl(WC_BUTTONA, "Delete afte printing",
-                                      WS_TABSTOP | BS_AUTOCHECKBOX, nowhere, self, kDeleteAfterId,
-                                      font);
+  chbDelAfterPrinting =
+      CreateControl(WC_BUTTONA, "Delete afte printing", WS_TABSTOP | BS_AUTOCHECKBOX, nowhere, self,
+                    kDeleteAfterId, font);
   SendMessageA(chbDelAfterPrinting, BM_SETCHECK, BST_CHECKED, 0);
   // Print, Cancel, Delete: the tab order of the buttons.
   btnSendToPrinter =
@@ -85,8 +85,8 @@ void TfrmJobs::BuildForm() {
                           self, kCancelId, font);
   BitBtn1 = CreateControl(WC_BUTTONA, "Delete", WS_TABSTOP | BS_PUSHBUTTON, nowhere, self,
                           kDeleteId, font);
-  pbPrinting = CreateControl(PROGRESS_CLASSA, "Printing progress", 0, nowhere, self, kProgressId,
-                             font);
+  pbPrinting =
+      CreateControl(PROGRESS_CLASSA, "Printing progress", 0, nowhere, self, kProgressId, font);
   SendMessageA(pbPrinting, PBM_SETRANGE32, 0, 100);
   lbStatus = CreateControl(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, nowhere, self, kStatusId, font);
   ShowWindow(lbStatus, SW_HIDE);
@@ -103,9 +103,9 @@ void TfrmJobs::BuildForm() {
   labelHeight_ = std::max(s(kLabelHeight), static_cast<int>(TextExtent(lbJobName, "Ag").cy));
   copiesLabelWidth_ = static_cast<int>(TextExtent(lbCopies, "copies").cx);
   checkWidth_ = FittedCheckWidth(chbDelAfterPrinting, s(kCheckBoxWidth));
-  rowHeight_ = std::max(s(kPanelHeight), s(kCopiesTop) +
-                                             static_cast<int>(TextExtent(lbCopies, "copies").cy) * 2 +
-                                             s(kProgressHeight) + 2 * kBevel);
+  rowHeight_ = std::max(s(kPanelHeight),
+                        s(kCopiesTop) + static_cast<int>(TextExtent(lbCopies, "copies").cy) * 2 +
+                            s(kProgressHeight) + 2 * kBevel);
 }
 
 int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
@@ -154,8 +154,7 @@ void TfrmJobs::Place(const RECT& place) {
   Move(edCopies, editLeft, copiesTop, s(kCopiesWidth), s(kCopiesHeight));
   SendMessageA(udCopies, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edCopies), 0);  // realigns it
   const int checkLeft = std::max(inner + s(kCheckBoxLeft), editLeft + s(kCopiesWidth) + s(10));
-  Move(chbDelAfterPrinting, checkLeft, copiesTop,
-       checkWidth_,
+  Move(chbDelAfterPrinting, checkLeft, copiesTop, checkWidth_,
        std::max(s(kCheckBoxHeight), labelHeight + s(4)));
   Move(pbPrinting, inner, rowHeight_ - inner - s(kProgressHeight), panel3Width, s(kProgressHeight));
   // The status line across the whole panel, below its row.
@@ -248,8 +247,8 @@ void TfrmJobs::ShowCopies() {
 void TfrmJobs::CopiesEdited() {
   if (showing_ || panel_ == nullptr) return;
   BOOL failed = FALSE;
-  const auto copies = static_cast<int>(SendMessageA(udCopies, UDM_GETPOS32, 0,
-                                                    reinterpret_cast<LPARAM>(&failed)));
+  const auto copies =
+      static_cast<int>(SendMessageA(udCopies, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
   if (failed) return;
   showing_ = true;  // the edit keeps what is being typed
   panel_->SetCopies(copies);

@@ -85,7 +85,7 @@ class TfrmJobs : public Win32Window {
   std::array<HWND, 3> Buttons() const { return {BitBtn1, BitBtn2, btnSendToPrinter}; }
 
   // Measured in the form's font when the view is built, in this system's pixels.
-  int rowHeight_ = 73;  // without the status line
+  int rowHeight_ = 73;                 // without the status line
   std::array<int, 3> buttonWidths_{};  // as Buttons()
   int buttonsWidth_ = 0;               // theirs and the gaps after them
   int labelHeight_ = 13;

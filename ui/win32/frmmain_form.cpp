@@ -1,14 +1,15 @@
 // The main window's form: its components with their names, captions, places and handlers.
 #include <windows.h>
+// The common controls need windows.h first.
 #include <commctrl.h>
 
 #include <algorithm>
 
 #include "platform/win32/hand_off_listener_win32.h"
 #include "ui/win32/exception_box.h"
-#include "ui/win32/resources/resource_ids.h"
 #include "ui/win32/frmmain.h"
 #include "ui/win32/job_scroll_box.h"
+#include "ui/win32/resources/resource_ids.h"
 #include "ui/win32/tray_icon.h"
 
 namespace quillaven {
@@ -48,10 +49,9 @@ RECT PlaceOnScreen(RECT designed) {
 
 HICON ProgramIcon(int size) {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  auto* icon = static_cast<HICON>(
-      LoadImageA(instance, MAKEINTRESOURCEA(kProgramIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-  if (icon == nullptr)
-    icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  auto* icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kProgramIconId), IMAGE_ICON,
+                                             size, size, LR_DEFAULTCOLOR));
+  if (icon == nullptr) icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   return icon;
 }
 
@@ -59,8 +59,8 @@ HICON ProgramIcon(int size) {
 
 void TfrmQuillaven::BuildForm() {
   const DesignScale& s = style_.scale;
-  const RECT placed = PlaceOnScreen(
-      s.Rect(kWindowPlace.x, kWindowPlace.y, kWindowSize.cx, kWindowSize.cy));
+  const RECT placed =
+      PlaceOnScreen(s.Rect(kWindowPlace.x, kWindowPlace.y, kWindowSize.cx, kWindowSize.cy));
   CreateOwnWindow("TfrmQuillaven", "Quillaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, placed,
                   nullptr);
   icon_ = ProgramIcon(GetSystemMetrics(SM_CXICON));
@@ -110,7 +110,8 @@ void TfrmQuillaven::BuildSettingsPage() {
                               RECT{0, 0, 0, 0}, page, kMinOnExitId, style_.font);
   const int top = s(kMinOnExitPlace.y);
   SetWindowPos(cbMinOnExit, nullptr, s(kMinOnExitPlace.x), top,
-               FittedCheckWidth(cbMinOnExit, s(kMinOnExitSize.cx)), s(kMinOnExitSize.cy), SWP_NOZORDER);
+               FittedCheckWidth(cbMinOnExit, s(kMinOnExitSize.cx)), s(kMinOnExitSize.cy),
+               SWP_NOZORDER);
 }
 
 // Install and Uninstall, then the two scope buttons, at their designed places inside the group,

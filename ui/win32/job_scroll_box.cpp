@@ -16,8 +16,8 @@ inline constexpr int kScrollStep = 20;
 
 TJobScrollBox::TJobScrollBox(HWND parent, const RECT& place, const FormStyle& style)
     : style_(style) {
-  CreateOwnWindow("TScrollBox", "Job list", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN |
-                                                WS_TABSTOP,
+  CreateOwnWindow("TScrollBox", "Job list",
+                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN | WS_TABSTOP,
                   WS_EX_CONTROLPARENT, place, parent);
   measure_ = std::make_unique<TfrmJobs>(Handle(), style_);
 }
@@ -195,15 +195,30 @@ void TJobScrollBox::Scrolled(int request) {
   GetScrollInfo(Handle(), SB_VERT, &bar);
   const int page = static_cast<int>(bar.nPage);
   switch (request) {
-    case SB_LINEUP: ScrollTo(top_ - style_.scale(kScrollStep)); break;
-    case SB_LINEDOWN: ScrollTo(top_ + style_.scale(kScrollStep)); break;
-    case SB_PAGEUP: ScrollTo(top_ - page); break;
-    case SB_PAGEDOWN: ScrollTo(top_ + page); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(bar.nMax); break;
+    case SB_LINEUP:
+      ScrollTo(top_ - style_.scale(kScrollStep));
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(top_ + style_.scale(kScrollStep));
+      break;
+    case SB_PAGEUP:
+      ScrollTo(top_ - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(top_ + page);
+      break;
+    case SB_TOP:
+      ScrollTo(0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(bar.nMax);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollTo(bar.nTrackPos); break;
-    default: break;
+    case SB_THUMBPOSITION:
+      ScrollTo(bar.nTrackPos);
+      break;
+    default:
+      break;
   }
 }
 
@@ -226,13 +241,26 @@ LRESULT TJobScrollBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
       switch (wParam) {
-        case VK_PRIOR: Scrolled(SB_PAGEUP); return 0;
-        case VK_NEXT: Scrolled(SB_PAGEDOWN); return 0;
-        case VK_UP: Scrolled(SB_LINEUP); return 0;
-        case VK_DOWN: Scrolled(SB_LINEDOWN); return 0;
-        case VK_HOME: Scrolled(SB_TOP); return 0;
-        case VK_END: Scrolled(SB_BOTTOM); return 0;
-        default: break;
+        case VK_PRIOR:
+          Scrolled(SB_PAGEUP);
+          return 0;
+        case VK_NEXT:
+          Scrolled(SB_PAGEDOWN);
+          return 0;
+        case VK_UP:
+          Scrolled(SB_LINEUP);
+          return 0;
+        case VK_DOWN:
+          Scrolled(SB_LINEDOWN);
+          return 0;
+        case VK_HOME:
+          Scrolled(SB_TOP);
+          return 0;
+        case VK_END:
+          Scrolled(SB_BOTTOM);
+          return 0;
+        default:
+          break;
       }
       break;
     case WM_GETDLGCODE:

@@ -20,8 +20,8 @@ int MessageBoxSinkPosition() { return kBoxSinkPosition; }
 // The caption is held as UTF-8, the message is in the ANSI code page like every text of the
 // program.
 void TMessageBoxLog::InternalToLog(std::uint8_t, const std::string& message) {
-  MessageBoxW(GetActiveWindow(), WideText(message, CP_ACP).c_str(), WideText(Caption, CP_UTF8).c_str(),
-              static_cast<UINT>(Flags));
+  MessageBoxW(GetActiveWindow(), WideText(message, CP_ACP).c_str(),
+              WideText(Caption, CP_UTF8).c_str(), static_cast<UINT>(Flags));
 }
 
 }  // namespace quillaven

@@ -3,7 +3,7 @@
 
 #include <shellapi.h>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/event_loop.h"
+#include "interfaces/event_loop.h"
 #include "ui/win32/win32_window.h"
 
 namespace quillaven {

@@ -3,6 +3,7 @@
 #include "ui/win32/win32_front_end.h"
 
 #include <windows.h>
+// The common controls need windows.h first.
 #include <commctrl.h>
 
 #include "app/settings.h"

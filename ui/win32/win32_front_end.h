@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/front_end.h"
+#include "interfaces/front_end.h"
 
 namespace quillaven {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/exception.h"
+#include "interfaces/exception.h"
 #include "ui/win32/exception_box.h"
 #include "ui/win32/resources/resource_ids.h"
 
@@ -50,7 +50,8 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* self =
+        static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
     self->window_ = window;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
@@ -110,20 +111,21 @@ SIZE TextExtent(HWND window, const std::string& text) {
 
 int FittedCheckWidth(HWND control, int designed) {
   // The box, the gap after it and a little room for the focus frame.
-  const int needed =
-      GetSystemMetrics(SM_CXMENUCHECK) + 6 + static_cast<int>(TextExtent(control, WindowText(control)).cx);
+  const int needed = GetSystemMetrics(SM_CXMENUCHECK) + 6 +
+                     static_cast<int>(TextExtent(control, WindowText(control)).cx);
   return std::max(designed, needed);
 }
 
 int FittedButtonWidth(HWND control, int designed) {
-  const int needed =
-      static_cast<int>(TextExtent(control, WindowText(control)).cx) + 4 * GetSystemMetrics(SM_CXEDGE) + 8;
+  const int needed = static_cast<int>(TextExtent(control, WindowText(control)).cx) +
+                     4 * GetSystemMetrics(SM_CXEDGE) + 8;
   return std::max(designed, needed);
 }
 
 std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 

@@ -1,7 +1,7 @@
 // Directories over the standard library's file system operations.
 #pragma once
 
-#include "platform/directories.h"
+#include "interfaces/directories.h"
 
 namespace quillaven {
 

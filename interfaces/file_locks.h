@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/held_file.h"
+#include "interfaces/held_file.h"
 
 namespace quillaven {
 

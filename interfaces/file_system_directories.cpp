@@ -1,10 +1,10 @@
 // Folder test and creation with std::filesystem; errors become false, never exceptions.
-#include "platform/file_system_directories.h"
+#include "interfaces/file_system_directories.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_system_path.h"
+#include "interfaces/file_system_path.h"
 
 namespace quillaven {
 

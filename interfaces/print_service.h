@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/spooler.h"
-#include "platform/spooler_status.h"
+#include "interfaces/spooler.h"
+#include "interfaces/spooler_status.h"
 
 namespace quillaven {
 

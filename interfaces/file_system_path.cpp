@@ -1,5 +1,5 @@
 // On Linux a narrow path is the file name's bytes, as std::filesystem takes and gives them.
-#include "platform/file_system_path.h"
+#include "interfaces/file_system_path.h"
 
 namespace quillaven {
 
