@@ -14,6 +14,8 @@ namespace {
 
 inline constexpr char kTooLongMessage[] = "Hand-off refused: text longer than 4096 bytes";
 static_assert(kMaxHandOffText == 4096, "the refusal names the bound");
+inline constexpr char kUnprovenMessage[] =
+    "Hand-off refused: sender did not prove it runs as this user, connection closed unread";
 inline constexpr char kNotThisUsersMessage[] =
     "Hand-off refused: sender gone, and the ticket or its data file is not this user's: ";
 
@@ -33,18 +35,28 @@ void HandOffListener::Close() {
   sockets_.CloseListener();
 }
 
-// Any local user can reach the port: a connection of another user is closed unread.
-void HandOffListener::AcceptWaiting() {
+// Any local user can reach the port: a connection of another user, or of a sender that did not
+// prove it runs as this user, is closed unread.
+void HandOffListener::ConnectionsWaiting() {
   if (closed_) return;
   for (int connection; (connection = sockets_.Accept()) >= 0;) {
     std::string who;
-    const HandOffSockets::Sender sender = sockets_.SenderOf(connection, who);
-    if (sender == HandOffSockets::Sender::kOtherUser) {
-      sockets_.Close(connection);
-      ToLog(kLogChannel, "Hand-off refused: connection of " + who + " closed unread");
-      continue;
+    switch (sockets_.SenderOf(connection, who)) {
+      case HandOffSockets::Sender::kOtherUser:
+        sockets_.Close(connection);
+        ToLog(kLogChannel, "Hand-off refused: connection of " + who + " closed unread");
+        break;
+      case HandOffSockets::Sender::kUnproven:
+        sockets_.Close(connection);
+        ToLog(kLogChannel, kUnprovenMessage);
+        break;
+      case HandOffSockets::Sender::kThisUser:
+        connections_[connection] = {std::string(), true};
+        break;
+      case HandOffSockets::Sender::kGone:
+        connections_[connection] = {std::string(), false};
+        break;
     }
-    connections_[connection] = {std::string(), sender == HandOffSockets::Sender::kThisUser};
   }
 }
 

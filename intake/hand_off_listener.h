@@ -11,24 +11,24 @@
 
 namespace quillaven {
 
-class HandOffListener {
+class HandOffListener : public HandOffSockets::Listener {
  public:
   using ClientRead = std::function<void(const std::string& text)>;
 
   // onClientRead receives each connection's whole text once its sender has closed.
   HandOffListener(HandOffSockets& sockets, ClientRead onClientRead);
   // Closes what is still open.
-  ~HandOffListener();
+  ~HandOffListener() override;
   HandOffListener(const HandOffListener&) = delete;
   HandOffListener& operator=(const HandOffListener&) = delete;
 
-  // The listening socket has connections waiting: each is taken, or closed unread when another
-  // user sent it (logged).
-  void AcceptWaiting();
+  // The listening socket has connections waiting: each is taken, or closed unread (logged) when
+  // another user sent it or its sender did not prove it runs as this user.
+  void ConnectionsWaiting() override;
   // connection has data, or its sender has closed. Raises "Asynchronous socket error %d" for an
   // error the system holds for it, the read's ESocketError, or what onClientRead raises; the
   // connection is closed first.
-  void ConnectionReady(int connection);
+  void ConnectionReady(int connection) override;
   // Stops listening for good: waiting and open connections are reset, so their senders learn that
   // nothing was taken.
   void Close();

@@ -1,5 +1,6 @@
 // The listening end of the hand-off channel as the platform gives it: the listening socket, the
-// connections it accepts, who sent them, and whose a file is.
+// connections it accepts, who sent them, and whose a file is; and the notices by which the
+// platform's event loop tells the listener that there is work.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,24 @@ class HandOffSockets {
     kThisUser,   // the connecting end belongs to the user this program runs as
     kOtherUser,  // to another user
     kGone,       // cannot be asked any more: the sender closed before the connection was taken
+    // The platform names no owner of a connection's other end, and the sender did not prove
+    // that it runs as this user. A platform that answers so cannot tell a gone sender apart.
+    kUnproven,
   };
   enum class Read {
     kWaiting,  // all that waited was read; the sender has not closed yet
     kClosed,   // the sender closed: the text is whole
     kTooLong,  // more than the limit came; the rest is left unread
+  };
+
+  // What the platform's notices tell, on the thread of the event loop that serves the sockets.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // The listening socket has connections waiting.
+    virtual void ConnectionsWaiting() = 0;
+    // connection has data, or its sender has closed.
+    virtual void ConnectionReady(int connection) = 0;
   };
 
   virtual ~HandOffSockets() = default;
@@ -37,7 +51,8 @@ class HandOffSockets {
   virtual void Reset(int connection) = 0;
   // Stops listening for good.
   virtual void CloseListener() = 0;
-  // Whether path (its links followed) is a plain file of the user this program runs as.
+  // Whether path (its links followed) is a plain file of the user this program runs as. Asked only
+  // for a sender that is gone.
   virtual bool OwnedByThisUser(const std::string& path) = 0;
 };
 

@@ -15,7 +15,8 @@ bash tools/check-format.sh
 
 echo "== sanitizer build and unit tests"
 cmake -S . -B build-asan -DQUILLAVEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-asan -j"$jobs" --target quillaven_unit_tests
+cmake --build build-asan -j"$jobs" --target quillaven_core_tests quillaven_posix_tests \
+  quillaven_cups_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j"$jobs" --output-on-failure
 

@@ -1,5 +1,6 @@
-// The hand-off channel over Wine's real Winsock: texts from other processes and from the program
-// itself, the same-user pass on both ends, the bound on a text, and the socket layer's failures.
+// The hand-off channel over Wine's real Winsock, the core's listener served by the Win32 sockets:
+// texts from other processes and from the program itself, the same-user pass on both ends, the
+// bound on a text, and the socket layer's failures.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -11,11 +12,12 @@
 #include <vector>
 
 #include "intake/forward.h"
+#include "intake/hand_off_listener.h"
 #include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "platform/win32/hand_off_client_win32.h"
-#include "platform/win32/hand_off_listener_win32.h"
+#include "platform/win32/hand_off_sockets_win32.h"
 #include "platform/win32/instance_guard_win32.h"
 #include "platform/win32/winsock_session.h"
 #include "win32_test_support.h"
@@ -31,16 +33,28 @@ using testing::StartHelper;
 
 inline constexpr std::uint16_t kOtherPort = 37052;
 
+// The core's listener over the Win32 sockets, as the program has it.
+struct Listening {
+  Listening(HandOffListener::ClientRead onClientRead, Win32HandOffSockets::Failure onFailure,
+            std::uint16_t port)
+      : sockets(std::move(onFailure), kHandOffAddress, port),
+        listener(sockets, std::move(onClientRead)) {
+    sockets.Serve(listener);
+  }
+  Win32HandOffSockets sockets;
+  HandOffListener listener;
+};
+
 // A listener on this thread that keeps what it receives and what goes wrong, with the run log's
 // lines.
 class HandOffTest : public testing::LogRegistryTest {
  protected:
   void SetUp() override { SetLog(&log_); }
 
-  std::unique_ptr<Win32HandOffListener> Listen(std::uint16_t port = kHandOffPort) {
-    return std::make_unique<Win32HandOffListener>(
+  std::unique_ptr<Listening> Listen(std::uint16_t port = kHandOffPort) {
+    return std::make_unique<Listening>(
         [this](const std::string& text) { received_.push_back(text); },
-        [this](std::exception_ptr error) { failures_.push_back(error); }, kHandOffAddress, port);
+        [this](std::exception_ptr error) { failures_.push_back(error); }, port);
   }
   bool Has(const std::string& line) const {
     for (std::size_t i = 0; i < lines_.Count(); ++i)
@@ -118,8 +132,9 @@ TEST_F(HandOffTest, ASecondStartWithNothingListeningEndsWithStatus1) {
   EXPECT_EQ(program.Wait(), 1);
 }
 
-// A sender of another user has no pass to show: plain Winsock without one stands in for it.
-TEST_F(HandOffTest, AConnectionWithoutAPassIsClosedUnreadAndLogged) {
+// A sender without a pass may be of this user, speaking plain TCP, or of another: either way it did
+// not prove who it runs as.
+TEST_F(HandOffTest, AConnectionWithoutAPassIsClosedUnreadAndLoggedAsUnproven) {
   const auto listener = Listen();
   auto reply = std::async(std::launch::async, [] {
     WinsockSession winsock;
@@ -147,7 +162,8 @@ TEST_F(HandOffTest, AConnectionWithoutAPassIsClosedUnreadAndLogged) {
   const std::string outcome = reply.get();
   EXPECT_TRUE(outcome == "closed" || outcome == "reset") << outcome;
   EXPECT_TRUE(received_.empty());
-  EXPECT_TRUE(Has("Hand-off refused: connection of another user closed unread"));
+  EXPECT_TRUE(
+      Has("Hand-off refused: sender did not prove it runs as this user, connection closed unread"));
 }
 
 // A listener of another user cannot signal the pass: plain Winsock that never does stands in.
@@ -177,30 +193,42 @@ TEST_F(HandOffTest, ASenderWritesNothingToAListenerThatGrantsNoPass) {
   closesocket(foreign);
 }
 
+// The forwarding start refuses such a text itself; a sender with a pass that writes it all the
+// same meets the core's refusal, with the line the Linux program writes.
 TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
   const auto listener = Listen();
-  const auto forward = [](std::string text) {
-    return std::async(std::launch::async, [text] {
+  const auto forward = [](std::string text, bool past) {
+    return std::async(std::launch::async, [text, past] {
       Win32HandOffClient client;
       try {
-        ForwardToRunningInstance(client, text);
+        if (past) {
+          client.Connect(kHandOffAddress, kHandOffPort);
+          client.Send(text);
+          client.Close();
+        } else {
+          ForwardToRunningInstance(client, text);
+        }
         return std::string("sent");
       } catch (const ESocketError& error) {
         return error.Message();
       }
     });
   };
-  auto overlong = forward(std::string(kMaxHandOffText + 1, 'x'));
-  ASSERT_TRUE(PumpMessagesUntil([&] {
-    return overlong.wait_for(0ms) == std::future_status::ready;
-  })) << "the over-long sender never ended";
+  const auto finished = [](std::future<std::string>& sender) {
+    return PumpMessagesUntil([&] { return sender.wait_for(0ms) == std::future_status::ready; });
+  };
+  auto overlong = forward(std::string(kMaxHandOffText + 1, 'x'), false);
+  ASSERT_TRUE(finished(overlong)) << "the over-long sender never ended";
   EXPECT_NE(overlong.get(), "sent") << "the sender refuses a text over the bound itself";
+  auto past = forward(std::string(kMaxHandOffText + 1, 'x'), true);
+  ASSERT_TRUE(finished(past)) << "the sender past the bound never ended";
+  EXPECT_NE(past.get(), "sent") << "the listener resets a connection past the bound";
   EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(Has("Hand-off refused: text longer than 4096 bytes"));
 
   const std::string longest(kMaxHandOffText, 'y');
-  auto next = forward(longest);
-  ASSERT_TRUE(PumpMessagesUntil([&] { return next.wait_for(0ms) == std::future_status::ready; }))
-      << "the next sender never ended";
+  auto next = forward(longest, false);
+  ASSERT_TRUE(finished(next)) << "the next sender never ended";
   EXPECT_EQ(next.get(), "sent");
   ASSERT_EQ(received_.size(), 1u);
   EXPECT_EQ(received_[0], longest);

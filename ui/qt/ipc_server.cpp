@@ -25,7 +25,7 @@ IPCServer::IPCServer(QObject* parent, ClientRead onClientRead)
   socket_ = OpenListeningSocket(kHandOffAddress, kHandOffPort, kBacklog);
   socketNotifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
   connect(socketNotifier_, &QSocketNotifier::activated, this,
-          [this] { listener_.AcceptWaiting(); });
+          [this] { listener_.ConnectionsWaiting(); });
 }
 
 IPCServer::~IPCServer() { listener_.Close(); }

@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-#include "platform/win32/hand_off_listener_win32.h"
+#include "platform/win32/hand_off_sockets_win32.h"
 #include "ui/win32/exception_box.h"
 #include "ui/win32/frmjobframe.h"
 #include "ui/win32/job_scroll_box.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "intake/hand_off_listener.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
 
@@ -17,7 +18,7 @@ class TJobScrollBox;
 class TTrayIcon;
 class TfrmJobs;
 class TfrmQuillaven;
-class Win32HandOffListener;
+class Win32HandOffSockets;
 
 // The controls' identifiers, so tests and screen readers find them.
 enum MainWindowControl : int {
@@ -104,7 +105,8 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
   HWND cbMinOnExit = nullptr;
   HMENU TrayPopupMenu = nullptr;
   std::unique_ptr<TTrayIcon> TrayIcon;
-  std::unique_ptr<Win32HandOffListener> IPCServer;
+  std::unique_ptr<Win32HandOffSockets> IPCServerSockets;
+  std::unique_ptr<HandOffListener> IPCServer;  // after its sockets: it goes first
 
  private:
   std::unique_ptr<MainWindow> model_;  // last: it goes first, while the controls still stand

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/hand_off_listener_win32.h"
+#include "platform/win32/hand_off_sockets_win32.h"
 #include "ui/win32/exception_box.h"
 #include "ui/win32/frmmain.h"
 #include "ui/win32/job_scroll_box.h"
@@ -74,11 +74,12 @@ void TfrmQuillaven::BuildForm() {
   LayOut();
   ShowPage(1);  // the form's own active page; the start-up shows the Jobs page
   BuildTray();
-  IPCServer = std::make_unique<Win32HandOffListener>(
-      [this](const std::string& text) {
-        if (model_) model_->IPCServerClientRead(text);
-      },
+  IPCServerSockets = std::make_unique<Win32HandOffSockets>(
       [](std::exception_ptr error) { ShowExceptionBox(error); });
+  IPCServer = std::make_unique<HandOffListener>(*IPCServerSockets, [this](const std::string& text) {
+    if (model_) model_->IPCServerClientRead(text);
+  });
+  IPCServerSockets->Serve(*IPCServer);
 }
 
 void TfrmQuillaven::BuildJobsPage() {

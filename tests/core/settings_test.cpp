@@ -5,7 +5,7 @@
 
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/posix/file_replacer_posix.h"
+#include "system_services.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -29,7 +29,7 @@ class SettingsTest : public testing::LogRegistryTest {
   }
 
   TestFolder folder_;
-  PosixFileReplacer files_;
+  const FileReplacer& files_ = testing::SystemFileReplacer();
   std::string path_ = SettingsFilePath(folder_.Path());
   StringList logged_;
   TStringsLog log_{{10}, logged_};

@@ -73,7 +73,7 @@ class HandOffListenerTest : public testing::LogRegistryTest {
   void SetUp() override { SetLog(&log_); }
   // Every notice of every connection taken, until each has closed.
   void Serve() {
-    listener_.AcceptWaiting();
+    listener_.ConnectionsWaiting();
     for (auto& [connection, script] : sockets_.scripts)
       for (std::size_t i = 0, n = script.pieces.size(); i < n; ++i)
         listener_.ConnectionReady(connection);
@@ -86,23 +86,29 @@ class HandOffListenerTest : public testing::LogRegistryTest {
   HandOffListener listener_{sockets_, [this](const std::string& text) { taken_.push_back(text); }};
 };
 
-TEST_F(HandOffListenerTest, EachSendersTextIsGatheredWholeAndAnotherUsersIsClosedUnread) {
+// A sender that did not prove it runs as this user may well be this user's (Windows names no
+// owner of a connection): it is refused all the same, and the line says what happened.
+TEST_F(HandOffListenerTest, EachSendersTextIsGatheredWholeAndOtherSendersAreClosedUnread) {
   const int pieces = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/srv/a b", "/x.job "}});
   const int other = sockets_.Add({HandOffSockets::Sender::kOtherUser, {"/srv/theirs.job"}});
+  const int unproven = sockets_.Add({HandOffSockets::Sender::kUnproven, {"/srv/mine.job"}});
   const int empty = sockets_.Add({HandOffSockets::Sender::kThisUser, {""}});
   Serve();
   EXPECT_EQ(taken_, std::vector<std::string>{"/srv/a b/x.job "}) << "whole, unchanged, once";
   EXPECT_EQ(transcript_,
-            testing::Transcript{"LOG Hand-off refused: connection of user 1001 closed unread"});
-  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{"close " + std::to_string(other),
-                                                        "close " + std::to_string(pieces),
-                                                        "close " + std::to_string(empty)}));
+            (testing::Transcript{"LOG Hand-off refused: connection of user 1001 closed unread",
+                                 "LOG Hand-off refused: sender did not prove it runs as this "
+                                 "user, connection closed unread"}));
+  EXPECT_EQ(sockets_.journal,
+            (std::vector<std::string>{
+                "close " + std::to_string(other), "close " + std::to_string(unproven),
+                "close " + std::to_string(pieces), "close " + std::to_string(empty)}));
 }
 
 TEST_F(HandOffListenerTest, ATextOverTheBoundIsRefusedWithItsOwnLineAndItsConnectionReset) {
   const int connection = sockets_.Add(
       {HandOffSockets::Sender::kThisUser, {std::string(kMaxHandOffText, 'a'), "b", "never read"}});
-  listener_.AcceptWaiting();
+  listener_.ConnectionsWaiting();
   listener_.ConnectionReady(connection);
   listener_.ConnectionReady(connection);
   EXPECT_TRUE(taken_.empty());
@@ -145,7 +151,7 @@ TEST_F(HandOffListenerTest, AGoneSendersTextIsTakenOnlyForATicketAndDataFileOfTh
 TEST_F(HandOffListenerTest, AConnectionErrorIsRaisedAfterTheConnectionIsClosed) {
   ScriptedSockets::Script script{HandOffSockets::Sender::kThisUser, {"/a.job"}, 104};
   const int connection = sockets_.Add(script);
-  listener_.AcceptWaiting();
+  listener_.ConnectionsWaiting();
   try {
     listener_.ConnectionReady(connection);
     FAIL() << "no error raised";
@@ -158,7 +164,7 @@ TEST_F(HandOffListenerTest, AConnectionErrorIsRaisedAfterTheConnectionIsClosed) 
 
 TEST_F(HandOffListenerTest, OnceClosedNothingIsTakenAndOpenConnectionsAreReset) {
   const int open = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/a", ".job"}});
-  listener_.AcceptWaiting();
+  listener_.ConnectionsWaiting();
   listener_.ConnectionReady(open);
   listener_.Close();
   EXPECT_TRUE(sockets_.listenerClosed);

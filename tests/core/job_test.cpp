@@ -1,22 +1,20 @@
-// A job on real files: ticket loading, its log lines, the locks, printing through what it holds,
-// and many jobs listed at once.
+// A job on real files: ticket loading, its log lines, the locks, and printing through what it
+// holds.
 #include "jobs/job.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fake_file_locks.h"
 #include "fake_spooler.h"
+#include "fake_text_converter.h"
 #include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/posix/file_locks_posix.h"
-#include "platform/posix/iconv_text_converter.h"
-#include "platform/posix/open_file_limit.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -56,8 +54,8 @@ class JobTest : public testing::LogRegistryTest {
   TestFolder folder_;
   StringList logged_;
   TStringsLog log_{{kLogChannel}, logged_};
-  PosixFileLocks locks_;
-  IconvTextConverter text_{"UTF-8"};
+  testing::FakeFileLocks locks_;
+  testing::Utf8TextConverter text_;
   Transcript transcript_;
   FakeSpooler spooler_{transcript_};
   JobServices services_{locks_, text_, spooler_};
@@ -193,75 +191,6 @@ TEST_F(JobTest, AMalformedNameGivesADocumentWithoutName) {
   job.LockFiles();
   EXPECT_TRUE(job.PrintRaw());
   EXPECT_EQ(spooler_.titles, std::vector<std::string>{""});
-}
-
-// Lowers the soft limit on open files for the life of the object, then restores it.
-class OpenFileLimit {
- public:
-  explicit OpenFileLimit(rlim_t soft) {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = soft;
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
-  static rlimit Current() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    return limit;
-  }
-
- private:
-  rlimit saved_{};
-};
-
-class ManyJobsTest : public JobTest {
- protected:
-  static constexpr int kJobs = 2000;
-
-  // Lists kJobs jobs and counts those whose two files are both held. Once no file can be
-  // opened any more, tickets cannot be loaded either and listing stops.
-  int ListAndCountHeld() {
-    std::vector<std::unique_ptr<Job>> jobs;
-    int held = 0;
-    try {
-      for (int i = 0; i < kJobs; ++i) {
-        const std::string data = folder_ / (std::to_string(i) + ".prn");
-        jobs.push_back(std::make_unique<Job>(TicketFileNameOf(data), services_));
-        jobs.back()->LockFiles();
-        held += jobs.back()->DataFileHeld() && jobs.back()->TicketFileHeld();
-      }
-    } catch (const EFOpenError&) {
-    }
-    logged_.Clear();
-    return held;
-  }
-
-  void SetUp() override {
-    JobTest::SetUp();
-    for (int i = 0; i < kJobs; ++i) {
-      const std::string name = std::to_string(i) + ".prn";
-      MakeJob(name, name, Ticket(folder_ / name));
-    }
-  }
-};
-
-TEST_F(ManyJobsTest, TwoThousandJobsAreHeldOnceTheLimitIsRaised) {
-  const OpenFileLimit usual(1024);
-  if (OpenFileLimit::Current().rlim_max < 2 * kJobs + 64)
-    GTEST_SKIP() << "the hard limit on open files is below " << 2 * kJobs + 64;
-  ASSERT_TRUE(RaiseOpenFileLimit());
-  EXPECT_EQ(OpenFileLimit::Current().rlim_cur, OpenFileLimit::Current().rlim_max);
-  EXPECT_EQ(ListAndCountHeld(), kJobs);
-}
-
-TEST_F(ManyJobsTest, TheUsualLimitWouldLeaveMostJobsUnheld) {
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizers' own checks need a spare descriptor, and this test uses up every one.
-  GTEST_SKIP() << "runs out of file descriptors on purpose";
-#endif
-  const OpenFileLimit usual(1024);
-  EXPECT_LT(ListAndCountHeld(), 520);
 }
 
 }  // namespace

@@ -4,16 +4,30 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 namespace quillaven::testing {
 
 class TestFolder {
  public:
+  // A folder of a new name in the system's temporary folder, its owner's alone. Throws
+  // std::runtime_error when none can be made.
   TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillaven-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    path_ += "/";
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "quillaven-";
+      for (int i = 0; i < 8; ++i) name += kChars[random() % (sizeof kChars - 1)];
+      if (std::filesystem::create_directory(temp / name)) {
+        std::filesystem::permissions(temp / name, std::filesystem::perms::owner_all);
+        path_ = (temp / name).string() + "/";
+        return;
+      }
+    }
+    throw std::runtime_error("no test folder in " + temp.string());
   }
   ~TestFolder() {
     // Windows refuses to remove a read-only file: what a test made read-only is made writable.

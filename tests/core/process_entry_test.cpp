@@ -11,7 +11,7 @@
 #include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/ulogs.h"
-#include "platform/posix/file_replacer_posix.h"
+#include "system_services.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -80,7 +80,7 @@ class ProcessEntryTest : public testing::LogRegistryTest {
   TestFolder folder_;
   FakeGuard guard_;
   FakeClient client_;
-  PosixFileReplacer files_;
+  const FileReplacer& files_ = testing::SystemFileReplacer();
   std::function<void()> run_ = [] {};
   std::vector<std::string> shown_;
   int loads_ = 0;
@@ -154,8 +154,12 @@ TEST_F(ProcessEntryTest, ARunLogThatCannotBeCreatedEndsWithStatus1AndAMessage) {
   WriteBytes(folder_ / "log", "a file in the way");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "quillaven: cannot write the run log in " + folder_.Path() + "log/: Not a directory\n");
+  // The reason is the system's, in its words ("Not a directory" on Linux).
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string start = "quillaven: cannot write the run log in " + folder_.Path() + "log/: ";
+  EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+  EXPECT_GT(said.size(), start.size() + 1) << said;
+  EXPECT_EQ(said.back(), '\n') << said;
   EXPECT_EQ(guard_.calls, (std::vector<std::string>{"take", "release"}));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "quillaven.cfg"));
 }

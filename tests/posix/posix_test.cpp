@@ -1,4 +1,5 @@
-// The Linux instance guard, socket-owner look-up and hand-off client against real sockets.
+// The Linux instance guard, socket-owner look-up and hand-off client against real sockets, and
+// the environment the process holds.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -7,9 +8,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "envsetup/startup_diagnostics.h"
 #include "interfaces/exception.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/instance_guard_posix.h"
+#include "platform/posix/process_environment_posix.h"
 #include "platform/posix/socket_owner.h"
 #include "test_folder.h"
 
@@ -128,6 +131,13 @@ TEST(SocketOwnerTest, FindsTheOwnerOfBothEndsOfALoopbackConnection) {
   nobody.sin_port = htons(1);
   EXPECT_EQ(SocketOwner(nobody, server), std::nullopt);
   close(client);
+}
+
+TEST(ProcessEnvironmentTest, HoldsWhatThisProcessHoldsAsNameEqualsValue) {
+  setenv("QUILLAVEN_TEST_VALUE", "/a b/=c", 1);
+  const auto variables = PosixProcessEnvironment().Variables();
+  unsetenv("QUILLAVEN_TEST_VALUE");
+  EXPECT_EQ(InheritedValue(variables, "quillaven_test_value"), "/a b/=c");
 }
 
 }  // namespace

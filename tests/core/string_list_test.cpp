@@ -2,13 +2,11 @@
 #include "base/string_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "interfaces/exception.h"
-#include "platform/posix/file_replacer_posix.h"
+#include "system_services.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -88,7 +86,7 @@ TEST(StringListTest, RoundTripsBinaryBytesThroughAFile) {
   StringList list;
   list.LoadFromFile(folder / "in");
   ASSERT_EQ(list.Count(), 2u);
-  list.SaveToFile(folder / "out", PosixFileReplacer());
+  list.SaveToFile(folder / "out", testing::SystemFileReplacer());
   EXPECT_EQ(ReadBytes(folder / "out"), bytes + "\r\n" + std::string(100000, 'x') + "\r\n");
 }
 
@@ -104,13 +102,12 @@ TEST(StringListTest, LoadOfAMissingFileRaisesTheOpenError) {
 }
 
 TEST(StringListTest, SaveIntoAnUnwritablePlaceRaisesTheCreateErrorAndKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   TestFolder folder;
   WriteBytes(folder / "kept.cfg", "old\r\n");
-  chmod((folder / "kept.cfg").c_str(), 0444);
+  if (!testing::MakeReadOnly(folder / "kept.cfg")) GTEST_SKIP() << "this user writes anywhere";
   StringList list;
   list.Add("new");
-  EXPECT_THROW(list.SaveToFile(folder / "kept.cfg", PosixFileReplacer()), EFCreateError);
+  EXPECT_THROW(list.SaveToFile(folder / "kept.cfg", testing::SystemFileReplacer()), EFCreateError);
   EXPECT_EQ(ReadBytes(folder / "kept.cfg"), "old\r\n");
 }
 
@@ -118,7 +115,7 @@ TEST(StringListTest, SaveIntoAMissingFolderRaisesTheCreateError) {
   TestFolder folder;
   StringList list;
   try {
-    list.SaveToFile(folder / "gone/q.cfg", PosixFileReplacer());
+    list.SaveToFile(folder / "gone/q.cfg", testing::SystemFileReplacer());
     FAIL() << "no error raised";
   } catch (const EFCreateError& error) {
     EXPECT_EQ(error.Message(), "Cannot create file " + (folder / "gone/q.cfg"));

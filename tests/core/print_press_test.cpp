@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "fake_file_locks.h"
 #include "fake_spooler.h"
 #include "fake_spooler_status.h"
+#include "fake_text_converter.h"
 #include "log_registry.h"
-#include "platform/posix/file_locks_posix.h"
-#include "platform/posix/iconv_text_converter.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -112,8 +112,8 @@ class PrintPressTest : public testing::LogRegistryTest {
   std::string data_;
   Transcript transcript_;
   TranscriptLog log_{transcript_};  // the run log: the press itself never writes to it
-  PosixFileLocks locks_;
-  IconvTextConverter text_{"UTF-8"};
+  testing::FakeFileLocks locks_;
+  testing::Utf8TextConverter text_;
   PressSpooler spooler_{transcript_};
   JobServices services_{locks_, text_, spooler_};
   FakeSpoolerStatus status_;

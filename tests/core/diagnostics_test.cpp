@@ -10,7 +10,6 @@
 #include "interfaces/file_system_directories.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
-#include "platform/posix/process_environment_posix.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -105,13 +104,6 @@ TEST(InheritedValueTest, ExactSpellingWinsThenTheFirstMatchWithoutRegardToCase) 
       {{}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(InheritedValue(c.variables, "QUILLAVEN"), c.expected);
-}
-
-TEST(ProcessEnvironmentTest, HoldsWhatThisProcessHoldsAsNameEqualsValue) {
-  setenv("QUILLAVEN_TEST_VALUE", "/a b/=c", 1);
-  const auto variables = PosixProcessEnvironment().Variables();
-  unsetenv("QUILLAVEN_TEST_VALUE");
-  EXPECT_EQ(InheritedValue(variables, "quillaven_test_value"), "/a b/=c");
 }
 
 TEST_F(DiagnosticsTest, PresentFoldersAreReportedAndLeftAlone) {

@@ -8,6 +8,7 @@
 #include "app/run_log.h"
 #include "interfaces/exception.h"
 #include "log_registry.h"
+#include "system_services.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -70,8 +71,7 @@ TEST_F(FileLogTest, CreationInAMissingFolderRaisesTheInOutError) {
 }
 
 TEST(RunLogTest, FileNameIsTheLocalStartTimeToTheMillisecond) {
-  setenv("TZ", "UTC", 1);
-  tzset();
+  testing::SetTimeZone("UTC");
   const auto when = std::chrono::system_clock::from_time_t(1797406245) +  // 2026-12-16 07:30:45
                     std::chrono::milliseconds(7);
   EXPECT_EQ(RunLogFileName(when), "20261216073045007.log");

@@ -1,0 +1,101 @@
+// A job panel in the core, without a front end: its construction and log lines, its copies, and
+// printing with and without deletion.
+#include "jobs/job_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "intake/job_list.h"
+#include "interfaces/exception.h"
+#include "job_list_fixture.h"
+
+namespace quillaven {
+namespace {
+
+using JobPanelTest = testing::JobListFixture;
+
+// Construction in its order; a failed one is counted too, so its number is skipped.
+TEST_F(JobPanelTest, APanelIsCountedNamedAndLogsItsParametersThenItsLocks) {
+  JobList jobs(services_, jobsView_);
+  const std::string ticket = Ticket("a.prn", "copies=3\n");
+  const std::int32_t before = JobCounter();
+  EXPECT_THROW(jobs.AddJob(folder_ / "missing.job"), EFOpenError);
+  jobs.AddJob(ticket);
+  ASSERT_EQ(jobs.Count(), 1u);
+  EXPECT_EQ(jobs[0].Name(), "frmJobs" + std::to_string(before + 2));
+  EXPECT_EQ(jobsView_.notices, std::vector<std::string>{"added " + jobs[0].Name()});
+  const std::string data = folder_ / "jobs/a.prn";
+  EXPECT_EQ(Logged(), (std::vector<std::string>{
+                          "Add Job: " + folder_ / "missing.job", "Add Job: " + ticket,
+                          "Job parameter:", "\tfile: " + data, "\tname: a.prn   ", "\tprinter: cap",
+                          "\tcopies: 3", "Lock file successfully: " + data,
+                          "Lock file successfully: " + ticket}));
+  EXPECT_EQ(jobs[0].GetCopies(), 3);
+  EXPECT_EQ(jobs[0].PrinterStateText(), "Checking the printer\u2026");
+  ASSERT_TRUE(
+      loop_.RunUntil([&] { return jobs[0].PrinterStateText() != "Checking the printer\u2026"; }));
+  EXPECT_EQ(jobs[0].PrinterStateText(), "Printer idle, accepting jobs");
+  EXPECT_TRUE(Has(jobsView_.notices, "changed " + jobs[0].Name() + " printer state"));
+}
+
+TEST_F(JobPanelTest, CopiesStayInTheSpinBoxRangeAndTypedCharactersAboveNineAreRefused) {
+  const struct {
+    const char* copies;
+    int shown;
+  } cases[] = {{"", 1},          {"5", 5},         {"0", 1},        {"-3", 1},
+               {"10000", 10000}, {"20000", 10000}, {"70000", 4464}, {"x", 1}};
+  JobList jobs(services_, jobsView_);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string extra =
+        *cases[i].copies ? std::string("copies=") + cases[i].copies + "\n" : "";
+    jobs.AddJob(Ticket("c" + std::to_string(i), extra));
+    EXPECT_EQ(jobs[i].GetCopies(), cases[i].shown) << cases[i].copies;
+  }
+  jobs[0].SetCopies(0);
+  EXPECT_EQ(jobs[0].GetCopies(), 1);
+  jobs[0].SetCopies(10001);
+  EXPECT_EQ(jobs[0].GetCopies(), 10000);
+  for (const char key : {'0', '9', '-', ' ', '\b', '+'})
+    EXPECT_TRUE(JobPanel::edCopiesKeyPress(key)) << key;
+  for (const char key : {':', 'a', 'Z', '\xE9'})
+    EXPECT_FALSE(JobPanel::edCopiesKeyPress(key)) << key;
+}
+
+TEST_F(JobPanelTest, PrintWithDeletionTakesTheFilesAndHidesThePanel) {
+  JobList jobs(services_, jobsView_);
+  jobs.AddJob(Ticket("a.prn", "copies=2\n"));
+  JobPanel& panel = jobs[0];
+  panel.btnSendToPrinterClick();
+  EXPECT_TRUE(panel.Printing());
+  EXPECT_TRUE(Has(jobsView_.notices, "changed " + panel.Name() + " printing"));
+  ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
+  EXPECT_EQ(printing_.Documents(), 2);
+  EXPECT_TRUE(panel.Hidden());
+  EXPECT_TRUE(Has(jobsView_.notices, "changed " + panel.Name() + " hidden"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "jobs/a.prn"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "jobs/a.prn.job"));
+  EXPECT_EQ(jobs.Count(), 1u) << "a hidden panel stays listed";
+}
+
+TEST_F(JobPanelTest, PrintWithoutDeletionSaysWhatPrintedAndKeepsTheFiles) {
+  JobList jobs(services_, jobsView_);
+  jobs.AddJob(Ticket("a.prn"));
+  JobPanel& panel = jobs[0];
+  panel.SetDeleteAfterPrinting(false);
+  panel.SetCopies(3);
+  panel.btnSendToPrinterClick();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
+  EXPECT_EQ(panel.StatusText(), "Printed: 3 of 3 copies completed.");
+  EXPECT_FALSE(panel.StatusIsProblem());
+  EXPECT_EQ(panel.Progress(), 100);
+  EXPECT_FALSE(panel.Hidden());
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "jobs/a.prn.job"));
+  EXPECT_TRUE(panel.TheJob().DataFileHeld());
+}
+
+}  // namespace
+}  // namespace quillaven

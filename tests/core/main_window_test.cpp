@@ -1,0 +1,108 @@
+// The main window's model without a front end: "Minimize on exit", the close decision, and the
+// start-up in its order.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "fake_environment.h"
+#include "interfaces/file_system_directories.h"
+#include "job_list_fixture.h"
+
+namespace quillaven {
+namespace {
+
+class NoEnvironment : public ProcessEnvironment {
+ public:
+  std::vector<std::string> Variables() const override { return {}; }
+};
+
+class NoPrinters : public PrinterCatalog {
+ public:
+  bool EnumPrinters(std::vector<std::string>& names, int&) override {
+    names.clear();
+    return true;
+  }
+  std::optional<std::string> QueryPrinter(const std::string&) override { return std::nullopt; }
+};
+
+class MainWindowTest : public testing::JobListFixture {
+ protected:
+  std::unique_ptr<MainWindow> Open(const std::string& settings) {
+    SettingsList().SetText(settings);
+    auto window =
+        std::make_unique<MainWindow>(folder_ / "quillaven", services(), loop_, view_, jobsView_);
+    window->Start();
+    return window;
+  }
+  WindowServices services() {
+    return {services_.jobs, store_, notifier_, environment_, directories_, printers_};
+  }
+
+  testing::FakeEnvironmentStore store_;
+  testing::FakeEnvironmentNotifier notifier_{store_.journal};
+  NoEnvironment environment_;
+  FileSystemDirectories directories_;
+  NoPrinters printers_;
+  testing::RecordingWindowView view_;
+};
+
+TEST_F(MainWindowTest, MinimizeOnExitFollowsTheSettingAndATrueOneIsWrittenBackAsTrue) {
+  const struct {
+    const char* settings;
+    bool ticked;
+    const char* after;
+  } cases[] = {
+      {"MiniToExit=TRUE", true, "MiniToExit=true\r\n"},
+      {"minitoexit=1", true, "MiniToExit=true\r\n"},
+      {"MiniToExit=0", false, "MiniToExit=0\r\n"},
+      {"MiniToExit=no", false, "MiniToExit=no\r\n"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    view_.calls.clear();
+    auto window = Open(c.settings);
+    EXPECT_EQ(window->MinimizeOnExit(), c.ticked) << c.settings;
+    EXPECT_EQ(view_.calls.front(), "jobs page") << "always opens on the Jobs page";
+    EXPECT_EQ(std::count(view_.calls.begin(), view_.calls.end(), "tick"), c.ticked ? 1 : 0);
+    EXPECT_EQ(SettingsList().Text(), c.after) << c.settings;
+  }
+}
+
+TEST_F(MainWindowTest, TheCloseDecisionSendsToTheTrayUntilExit) {
+  auto window = Open("");
+  EXPECT_TRUE(window->FormCloseQuery()) << "box unticked: any close ends the program";
+  window->cbMinOnExitClick(true);
+  EXPECT_EQ(SettingsList().Text(), "MiniToExit=true\r\n");
+  EXPECT_FALSE(window->FormCloseQuery());
+  EXPECT_EQ(view_.calls.back(), "to tray");
+  window->cmdExitClick();
+  EXPECT_EQ(view_.calls.back(), "close");
+  EXPECT_TRUE(window->FormCloseQuery()) << "Exit closes whatever the box says";
+}
+
+TEST_F(MainWindowTest, StartUpFillsTheMemoReportsAndListsWaitingJobsLast) {
+  Ticket("a.prn");
+  auto window = Open("");
+  ASSERT_EQ(view_.memo.size(), 9u);
+  EXPECT_EQ(view_.memo[0], "Set Environment Variables:");
+  EXPECT_EQ(window->Paths().JobsDir, folder_ / "jobs/");
+  const auto lines = Logged();
+  const auto report = std::find(lines.begin(), lines.end(), "Found Printers:");
+  const auto added = std::find(lines.begin(), lines.end(), "Add Job: a.prn.job");
+  ASSERT_NE(report, lines.end());
+  ASSERT_NE(added, lines.end());
+  EXPECT_LT(report, added) << "the reports come before any job";
+  EXPECT_EQ(window->Jobs().Count(), 1u);
+  window->btnSetEnvClick(false);
+  EXPECT_EQ(notifier_.changes.size(), 2u) << "Install announces its two passes";
+}
+
+}  // namespace
+}  // namespace quillaven

@@ -1,0 +1,107 @@
+// Many jobs listed at once on the POSIX locks: each holds two files open, which the usual limit
+// on open files would not allow.
+#include "platform/posix/open_file_limit.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_spooler.h"
+#include "interfaces/exception.h"
+#include "jobs/job.h"
+#include "log_registry.h"
+#include "platform/posix/file_locks_posix.h"
+#include "platform/posix/iconv_text_converter.h"
+#include "test_folder.h"
+
+namespace quillaven {
+namespace {
+
+using testing::FakeSpooler;
+using testing::TestFolder;
+using testing::Transcript;
+using testing::WriteBytes;
+
+// Lowers the soft limit on open files for the life of the object, then restores it.
+class OpenFileLimit {
+ public:
+  explicit OpenFileLimit(rlim_t soft) {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  static rlimit Current() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return limit;
+  }
+
+ private:
+  rlimit saved_{};
+};
+
+class ManyJobsTest : public testing::LogRegistryTest {
+ protected:
+  static constexpr int kJobs = 2000;
+
+  // Lists kJobs jobs and counts those whose two files are both held. Once no file can be
+  // opened any more, tickets cannot be loaded either and listing stops.
+  int ListAndCountHeld() {
+    std::vector<std::unique_ptr<Job>> jobs;
+    int held = 0;
+    try {
+      for (int i = 0; i < kJobs; ++i) {
+        const std::string data = folder_ / (std::to_string(i) + ".prn");
+        jobs.push_back(std::make_unique<Job>(TicketFileNameOf(data), services_));
+        jobs.back()->LockFiles();
+        held += jobs.back()->DataFileHeld() && jobs.back()->TicketFileHeld();
+      }
+    } catch (const EFOpenError&) {
+    }
+    return held;
+  }
+
+  void SetUp() override {
+    SetLog(&log_);
+    for (int i = 0; i < kJobs; ++i) {
+      const std::string data = folder_ / (std::to_string(i) + ".prn");
+      WriteBytes(data, data);
+      WriteBytes(TicketFileNameOf(data), "file=" + data + "\nname=Report\nprinter=cap\n");
+    }
+  }
+
+  TestFolder folder_;
+  Transcript logged_;
+  testing::TranscriptLog log_{logged_};
+  PosixFileLocks locks_;
+  IconvTextConverter text_{"UTF-8"};
+  Transcript transcript_;
+  FakeSpooler spooler_{transcript_};
+  JobServices services_{locks_, text_, spooler_};
+};
+
+TEST_F(ManyJobsTest, TwoThousandJobsAreHeldOnceTheLimitIsRaised) {
+  const OpenFileLimit usual(1024);
+  if (OpenFileLimit::Current().rlim_max < 2 * kJobs + 64)
+    GTEST_SKIP() << "the hard limit on open files is below " << 2 * kJobs + 64;
+  ASSERT_TRUE(RaiseOpenFileLimit());
+  EXPECT_EQ(OpenFileLimit::Current().rlim_cur, OpenFileLimit::Current().rlim_max);
+  EXPECT_EQ(ListAndCountHeld(), kJobs);
+}
+
+TEST_F(ManyJobsTest, TheUsualLimitWouldLeaveMostJobsUnheld) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own checks need a spare descriptor, and this test uses up every one.
+  GTEST_SKIP() << "runs out of file descriptors on purpose";
+#endif
+  const OpenFileLimit usual(1024);
+  EXPECT_LT(ListAndCountHeld(), 520);
+}
+
+}  // namespace
+}  // namespace quillaven

@@ -1,0 +1,20 @@
+// The platform's own services for the core's tests, from the layer of the platform they are built
+// for (system_services_posix.cpp on Linux, system_services_win32.cpp on Windows), so each test
+// runs unchanged on both.
+#pragma once
+
+#include <string>
+
+#include "interfaces/file_replacer.h"
+
+namespace quillaven::testing {
+
+// The platform's replacer of a file's whole content.
+const FileReplacer& SystemFileReplacer();
+// Makes the file at path read-only, so a save to it fails; false where this process may write it
+// all the same (the superuser on Linux).
+bool MakeReadOnly(const std::string& path);
+// Sets the time zone of this process's clock by its TZ name ("UTC").
+void SetTimeZone(const char* name);
+
+}  // namespace quillaven::testing

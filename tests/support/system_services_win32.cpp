@@ -1,0 +1,27 @@
+// The core's tests' platform services on Windows: the Win32 layer's.
+#include <windows.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include "platform/win32/file_replacer_win32.h"
+#include "system_services.h"
+
+namespace quillaven::testing {
+
+const FileReplacer& SystemFileReplacer() {
+  static const Win32FileReplacer replacer;
+  return replacer;
+}
+
+// A read-only file stops every user of Windows, the administrators included.
+bool MakeReadOnly(const std::string& path) {
+  return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void SetTimeZone(const char* name) {
+  _putenv_s("TZ", name);
+  _tzset();
+}
+
+}  // namespace quillaven::testing
