@@ -59,8 +59,20 @@ void MainWindow::cmdExitClick() {
   view_.RequestClose();
 }
 
-void MainWindow::FormClose() {
-  jobs_.EndPrinting(std::chrono::steady_clock::now() + kEndWaitBound);
+// Whatever ends the run, the window's close or its destruction without one, the end waits once:
+// one deadline for every press, so no wait comes after it.
+MainWindow::~MainWindow() {
+  try {
+    EndPrinting();
+  } catch (...) {
+  }
+}
+
+void MainWindow::FormClose() { EndPrinting(); }
+
+void MainWindow::EndPrinting() {
+  if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + kEndWaitBound;
+  jobs_.EndPrinting(*endDeadline_);
 }
 
 void MainWindow::btnSetEnvClick(bool forAllUsers) {

@@ -2,7 +2,9 @@
 // their order, "Minimize on exit", the close decision, Install and Uninstall, and the job list.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,13 @@ class MainWindow {
   bool FormCloseQuery();
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
   void cmdExitClick();
-  // The window closes: every press is asked to stop and waited for, kEndWaitBound at most, while
-  // this instance still owns the run. Raises what a press raised.
+  // The program's end, once: every press is asked to stop and all are waited for together,
+  // kEndWaitBound at most from the first call; a press still running then is left running, its
+  // job's files freed. Raises what a press raised.
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  // The window closes: the program's end begins, while this instance still owns the run.
   void FormClose();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick(bool forAllUsers);
@@ -80,6 +87,7 @@ class MainWindow {
 
  private:
   void LoadMinimizeOnExit();
+  void EndPrinting();
 
   std::string exePath_;
   WindowServices services_;
@@ -90,6 +98,8 @@ class MainWindow {
   JobList jobs_;
   bool minimizeOnExit_ = false;
   bool ExitRequested = false;
+  // When the end's waits end; none until the end begins.
+  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
 };
 
 }  // namespace quillaven

@@ -59,9 +59,10 @@ int RunProcess(const std::string& commandLineText, ProcessServices& services) {
   const std::string settingsPath = SettingsFilePath(services.exeDir);
   LoadSettings(settingsPath);
   RunGuarded(*frontEnd, settingsPath, services.files);
-  services.guard.Release();
-  // The window and its panels go after the guard, as the process ends.
+  // The window and its panels go before the guard: every job's files are free by the time a new
+  // start can take the run, so it can list them all.
   frontEnd.reset();
+  services.guard.Release();
   return 0;
 }
 

@@ -7,6 +7,8 @@
 
 namespace quillaven {
 
+// An event loop is never freed while the process runs: a press the program's end left running
+// may post to it until the process ends. Once its window has gone, posted work is dropped.
 class EventLoop {
  public:
   virtual ~EventLoop() = default;

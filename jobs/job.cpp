@@ -32,6 +32,24 @@ void Unlock(const std::string& path, std::unique_ptr<HeldFile>& held) {
 
 }  // namespace
 
+// The data file as a press reads it on its thread: each read under the job's lock, none once the
+// file is freed.
+class Job::SharedDataFile : public HeldFile {
+ public:
+  explicit SharedDataFile(Job& job) : job_(job) {}
+  bool Rewind() override {
+    std::lock_guard lock(job_.dataFileMutex_);
+    return job_.dataFile_ != nullptr && job_.dataFile_->Rewind();
+  }
+  std::int64_t Read(char* buffer, std::size_t size) override {
+    std::lock_guard lock(job_.dataFileMutex_);
+    return job_.dataFile_ != nullptr ? job_.dataFile_->Read(buffer, size) : -1;
+  }
+
+ private:
+  Job& job_;
+};
+
 Job::Job(const std::string& ticketPath, const JobServices& services)
     : services_(services),
       ticket_(services.files.ReadSharedFile(ticketPath)),
@@ -56,11 +74,24 @@ void Job::LogParameters() const {
 }
 
 void Job::LockFiles() {
+  std::lock_guard lock(dataFileMutex_);
   Lock(services_.files, DataFileName(), dataFile_);
   Lock(services_.files, TicketFileName(), ticketFile_);
 }
 
 void Job::UnlockFiles() {
+  std::lock_guard lock(dataFileMutex_);
+  UnlockHeldFiles();
+}
+
+bool Job::UnlockFilesBy(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(dataFileMutex_, deadline);
+  if (!lock.owns_lock()) return false;
+  UnlockHeldFiles();
+  return true;
+}
+
+void Job::UnlockHeldFiles() {
   Unlock(DataFileName(), dataFile_);
   Unlock(TicketFileName(), ticketFile_);
 }
@@ -70,7 +101,14 @@ bool Job::PrintRaw() {
 }
 
 RawPrintResult Job::PrintRaw(Spooler& spooler, PrintWatch& watch) {
-  return SendRawDocument(spooler, PrinterName(), ConvertedName(), dataFile_.get(), watch);
+  SharedDataFile dataFile(*this);
+  bool held = false;
+  {
+    std::lock_guard lock(dataFileMutex_);
+    held = dataFile_ != nullptr;
+  }
+  return SendRawDocument(spooler, PrinterName(), ConvertedName(), held ? &dataFile : nullptr,
+                         watch);
 }
 
 }  // namespace quillaven

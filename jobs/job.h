@@ -1,8 +1,10 @@
 // A listed print job: its ticket's values, the locks on its two files, and its raw printing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/string_list.h"
@@ -58,8 +60,12 @@ class Job {
   // Locks the data file, then the ticket, logging one line for each; a file that cannot be
   // locked stays free and the job stays usable. A file already held stays held.
   void LockFiles();
-  // Frees each held file, logging one line for each; nothing for a file not held.
+  // Frees each held file, logging one line for each; nothing for a file not held. Safe while a
+  // press reads the data file on its thread: a read in progress ends first, and later ones fail.
   void UnlockFiles();
+  // The same, waiting until deadline at most for a read in progress; false, with the files still
+  // held, when it has not ended by then.
+  bool UnlockFilesBy(std::chrono::steady_clock::time_point deadline);
   bool DataFileHeld() const { return dataFile_ != nullptr; }
   bool TicketFileHeld() const { return ticketFile_ != nullptr; }
 
@@ -67,14 +73,19 @@ class Job {
   // False, with one line logged, when it could not be printed whole.
   bool PrintRaw();
   // The same through spooler, which belongs to the calling thread, telling watch of the bytes
-  // handed over and stopping when it asks to. The job's files must stay held meanwhile.
+  // handed over and stopping when it asks to. Once the files are freed, reads of the data file
+  // fail.
   RawPrintResult PrintRaw(Spooler& spooler, PrintWatch& watch);
 
  private:
+  class SharedDataFile;
+  void UnlockHeldFiles();
+
   JobServices services_;
   JobTicket ticket_;
   std::string ticketFileName_;
   std::string convertedName_;
+  std::timed_mutex dataFileMutex_;  // a press's reads of the data file, and its freeing
   std::unique_ptr<HeldFile> dataFile_;
   std::unique_ptr<HeldFile> ticketFile_;
 };

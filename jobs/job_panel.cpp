@@ -17,6 +17,9 @@ std::int32_t jobCounter = 0;
 
 inline constexpr char kFilesKept[] = " The job's files are kept.";
 
+// How long freeing the files of a press left running waits for its read of the data file.
+inline constexpr std::chrono::milliseconds kFileReadGrace{200};
+
 // "count of copies copies", as the status line counts them.
 std::string Copies(int count, int copies) {
   return std::to_string(count) + " of " + std::to_string(copies) + " copies";
@@ -68,17 +71,15 @@ JobPanel::~JobPanel() {
   try {
     if (press_) {
       press_->Leave();
-      if (press_->WaitEnded(std::chrono::steady_clock::now() + kEndWaitBound)) {
+      if (press_->WaitEnded(std::chrono::steady_clock::now() + kEndWaitBound))
         EndPress(false);
-      } else {
-        // The press's thread keeps the job and itself: neither is ever freed.
-        press_->Abandon();
-        static_cast<void>(press_.release());
-        static_cast<void>(job_.release());
-      }
+      else
+        LeavePressRunning();
     }
   } catch (...) {
   }
+  // The press's thread keeps the job and itself: neither is ever freed.
+  if (pressLeftRunning_) static_cast<void>(job_.release());
 }
 
 void JobPanel::SetCopies(int copies) {
@@ -88,7 +89,7 @@ void JobPanel::SetCopies(int copies) {
 
 void JobPanel::btnSendToPrinterClick() {
   const int copies = GetCopies();
-  if (Printing() || copies <= 0) return;
+  if (Printing() || pressLeftRunning_ || copies <= 0) return;
   StartPress(copies);
 }
 
@@ -106,9 +107,25 @@ void JobPanel::LeavePrinting() {
 
 bool JobPanel::FinishPrinting(std::chrono::steady_clock::time_point deadline) {
   if (!press_) return true;
-  if (!press_->WaitEnded(deadline)) return false;
+  if (!press_->WaitEnded(deadline)) {
+    LeavePressRunning();
+    return false;
+  }
   EndPress(true);
   return true;
+}
+
+// The press has been told to leave, so it hands the spooler nothing more: what it handed stays
+// there, the copy it was sending is dropped. Its files are freed now, so a new start can list the
+// job while this one still ends; a read of the data file in progress ends first, briefly.
+void JobPanel::LeavePressRunning() {
+  PressThread* press = press_.release();
+  press->Abandon();
+  pressLeftRunning_ = true;
+  cancelling_ = false;
+  for (const auto& line : press->TakeLines()) ToLog(kLogChannel, line);
+  ToLog(kLogChannel, kPrintLeftRunning + job_->DataFileName());
+  job_->UnlockFilesBy(std::chrono::steady_clock::now() + kFileReadGrace);
 }
 
 // The press's notices reach this panel on the window's thread, in the order it sent them, so its

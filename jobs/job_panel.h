@@ -17,6 +17,9 @@ namespace quillaven {
 
 class PrinterWatch;
 
+// Logged, with the job's data file, for a press the program's end left running.
+inline constexpr char kPrintLeftRunning[] = "Print left running: ";
+
 // Panels made in this run, failed constructions included; each panel is named after it.
 std::int32_t JobCounter();
 
@@ -56,8 +59,8 @@ class JobPanel {
            JobPanelObserver& observer);
   // A press still running is stopped as when the program ends and waited for, at most
   // kEndWaitBound; its lines are logged and the job's files stay, unless every copy had printed
-  // already with "Delete afte printing" ticked. A press that does not end in time is left to
-  // itself with the job, so nothing it uses goes away under it.
+  // already with "Delete afte printing" ticked. A press that does not end in time is left
+  // running, as FinishPrinting leaves it.
   ~JobPanel();
   JobPanel(const JobPanel&) = delete;
   JobPanel& operator=(const JobPanel&) = delete;
@@ -86,7 +89,10 @@ class JobPanel {
   // copies the spooler has accepted stay with it. Does not wait.
   void LeavePrinting();
   // Waits until deadline at most for a press asked to stop, then shows how it ended; raises what
-  // the press raised. False when the press has not ended by then.
+  // the press raised. A press that has not ended by then is left running: its lines so far are
+  // logged, then "Print left running: " with the data file, and the job's files are freed (its
+  // copies are with the spooler or dropped); the job stays with the press and is never freed.
+  // False then.
   bool FinishPrinting(std::chrono::steady_clock::time_point deadline);
 
   // A press is sending or following this job's copies.
@@ -109,6 +115,7 @@ class JobPanel {
   void PressFinished();
   // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
   void EndPress(bool shown);
+  void LeavePressRunning();
   bool DeletesAfter(const PressReport& report) const;
   void DeleteAfterPrinting(bool shown);
   void StopWatchingPrinter();
@@ -134,6 +141,7 @@ class JobPanel {
   std::shared_ptr<PrinterWatch> printerWatch_;
   int printerSubscription_ = 0;
   std::unique_ptr<PressThread> press_;
+  bool pressLeftRunning_ = false;  // job_ belongs to a press left running
 };
 
 // The printer-state line for status, as a panel shows it; status null: not asked yet.

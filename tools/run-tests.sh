@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# each fuzz target for a bounded time, then the whole suite (unit and system tests) on the normal
-# build, then the Windows program's tests under Wine (tools/windows-tests.sh), whose summary is the
-# last thing printed. Exits non-zero when anything fails.
+# those of the core's threads under ThreadSanitizer, each fuzz target for a bounded time, then the
+# whole suite (unit and system tests) on the normal build, then the Windows program's tests under
+# Wine (tools/windows-tests.sh), whose summary is the last thing printed. Exits non-zero when
+# anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
@@ -19,6 +20,15 @@ cmake --build build-asan -j"$jobs" --target quillaven_core_tests quillaven_posix
   quillaven_cups_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j"$jobs" --output-on-failure
+
+# The core's threads (presses, the printer poll, the end of the run) under ThreadSanitizer, with
+# the tests' plain mutex-and-queue event loop, whose hand-over it sees (Qt's queue lock it cannot).
+echo "== ThreadSanitizer build and the core's thread tests"
+cmake -S . -B build-tsan -DQUILLAVEN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-tsan -j"$jobs" --target quillaven_core_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan -L unit -j"$jobs" --output-on-failure \
+  -R 'MainWindow|JobPanel|JobList|PressThread|PrinterWatch|EndOfRun|PrintPress|StopFlag'
 
 echo "== fuzz targets, ${FUZZ_SECONDS} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUILLAVEN_FUZZ=ON >/dev/null

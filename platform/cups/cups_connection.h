@@ -7,6 +7,7 @@
 #include "interfaces/call_cutoff.h"
 
 struct _http_s;
+struct _ipp_s;
 
 namespace quillaven {
 
@@ -35,10 +36,15 @@ class CupsConnection {
   bool GaveUp() const { return gaveUp_; }
   // Drops the connection; the scheduler discards a request it had not received whole.
   void Close();
+  // Hands request (taking it) to the scheduler on a connection of its own without waiting for
+  // an answer: connecting may take bound, writing does not wait. A scheduler that does not answer
+  // now carries the request out once it reads it. False when it could not be handed over.
+  bool SendWithoutAnswer(_ipp_s* request, std::chrono::milliseconds bound);
   void CutOffAt(Clock::time_point deadline) { cutoff_.CutOffAt(deadline); }
 
  private:
   bool Connect();
+  bool Reusable() const;
   static int KeepWaiting(_http_s* http, void* connection);
 
   std::string server_;

@@ -18,6 +18,8 @@ inline constexpr char kNoPrinterName[] = "No printer name";
 inline constexpr char kNoSuchQueue[] = "No such queue";
 inline constexpr char kNoDocument[] = "No document is being sent";
 inline constexpr char kCannotConnect[] = "Unable to connect to the scheduler";
+// How long a cancel handed over without an answer may take to connect.
+inline constexpr std::chrono::milliseconds kHandOverBound{300};
 
 const char* TitleOrNull(const std::string& title) {
   return title.empty() ? nullptr : title.c_str();
@@ -67,13 +69,23 @@ bool CupsSpooler::OpenPrinter(const std::string& name) {
   return true;
 }
 
+// Create-Job is a request of our own on the bounded connection: the library's own call first
+// looks the queue up on a connection of its own, whose waits have no bound we can set.
 bool CupsSpooler::StartDocument(const std::string& title) {
   if (queue_.empty()) return false;
   // IPP names are UTF-8; one CUPS would refuse becomes "Untitled", so it is made acceptable.
   title_ = CupsJobTitle(converter_.AnsiToUtf8(title));
   handedJobId_ = 0;
   if (!Check(connection_.Begin(kSendStallBound))) return false;
-  jobId_ = cupsCreateJob(connection_.Http(), queue_.c_str(), TitleOrNull(title_), 0, nullptr);
+  ipp_t* request = NewRequest(IPP_OP_CREATE_JOB, "printer-uri", PrinterUri(queue_));
+  if (!title_.empty())
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title_.c_str());
+  int status = 0;
+  ipp_t* response = DoRequest(connection_.Http(), request, status);
+  ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+  if (status <= IPP_STATUS_OK_EVENTS_COMPLETE && id != nullptr && !connection_.GaveUp())
+    jobId_ = ippGetInteger(id, 0);
+  ippDelete(response);
   return Check(jobId_ != 0);
 }
 
@@ -116,10 +128,16 @@ void CupsSpooler::CancelDocument() {
   // A fresh connection: the current one may be in the middle of the document's request, and
   // dropping it makes the scheduler discard the part it received.
   connection_.Close();
-  if (connection_.Begin(kQuestionBound))
+  if (connection_.Begin(kQuestionBound)) {
     Check(cupsCancelJob2(connection_.Http(), queue_.c_str(), jobId_, 0) == IPP_STATUS_OK);
-  else
+  } else {
     Check(false);
+    // No time is left to wait for an answer (Cancel or the end cut the copy short), or the
+    // scheduler does not answer: the request is handed over all the same, so the empty job goes
+    // once the scheduler reads it, not to wait in the queue for the document that never comes.
+    connection_.SendWithoutAnswer(NewRequest(IPP_OP_CANCEL_JOB, "job-uri", JobUri(jobId_)),
+                                  kHandOverBound);
+  }
   jobId_ = 0;
 }
 

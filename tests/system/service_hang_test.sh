@@ -91,8 +91,9 @@ check "end: the files stay" test -e "$DATA" -a -e "$DATA.job"
 
 # --- The scheduler answers again: none of the three half-sent copies is printed.
 cupsd_thaw
+# A cancelled job is listed with the ended ones (lpstat -W completed) as a printed one is: only
+# the capturing queue tells them apart.
 sleep 5  # long enough for the scheduler to read what was waiting for it and act on it
 check "thawed: nothing half-sent was printed" test -z "$(cupsd_captured cap)"
-check "thawed: no job completed" test -z "$(lpstat -W completed -o cap 2>/dev/null)"
 [ "$FAILED" -eq 0 ] || { run_log | tail -40; cat "$WORK/running.out"; } >&2
 finish

@@ -36,7 +36,11 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
 
-TfrmQuillaven::~TfrmQuillaven() = default;
+// Nothing posted reaches the window from now on; its model then goes, with the end's waits.
+TfrmQuillaven::~TfrmQuillaven() {
+  loop_.Close();
+  model_.reset();
+}
 
 void TfrmQuillaven::btnSetEnvClick() { model_->btnSetEnvClick(rbSystem->isChecked()); }
 

@@ -100,7 +100,7 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   quillaven::IPCServer* IPCServer = nullptr;
 
  private:
-  QtEventLoop loop_{this};
+  QtEventLoop& loop_ = QtEventLoop::ForWindow(this);
   std::unique_ptr<MainWindow> model_;
 };
 

@@ -1,8 +1,9 @@
 // The core's EventLoop over Qt's: posted work runs as a queued call to a context object on the
-// window's thread, and is dropped if that object has gone.
+// window's thread, and is dropped if that object has gone or the loop has been closed.
 #pragma once
 
 #include <QObject>
+#include <mutex>
 
 #include "interfaces/event_loop.h"
 
@@ -10,12 +11,25 @@ namespace quillaven {
 
 class QtEventLoop : public EventLoop {
  public:
-  explicit QtEventLoop(QObject* context) : context_(context) {}
+  // A loop for the window context, never freed (see EventLoop); the window closes it as it goes.
+  static QtEventLoop& ForWindow(QObject* context) { return *new QtEventLoop(context); }
+
   void Post(std::function<void()> work) override {
-    QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+    std::lock_guard lock(mutex_);
+    if (context_ != nullptr)
+      QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+  }
+  // From now on posted work is dropped, before it reaches Qt: the window and the application
+  // object may go while a press left running still posts.
+  void Close() {
+    std::lock_guard lock(mutex_);
+    context_ = nullptr;
   }
 
  private:
+  explicit QtEventLoop(QObject* context) : context_(context) {}
+
+  std::mutex mutex_;
   QObject* context_;
 };
 
