@@ -1,5 +1,6 @@
 // MainWindow: what the main window does, whichever front end draws it: the start-up steps in
-// their order, "Minimize on exit", the close decision, Install and Uninstall, and the job list.
+// their order, "Minimize on exit", the close decision, Install and Uninstall, the job list, and
+// the unattended switches "Watch the jobs folder" and "Print new jobs at once".
 #pragma once
 
 #include <memory>
@@ -8,12 +9,15 @@
 
 #include "base/program_paths.h"
 #include "base/string_list.h"
+#include "intake/auto_print.h"
 #include "intake/job_file_list.h"
 #include "intake/job_list.h"
+#include "intake/jobs_watch.h"
 #include "interfaces/directories.h"
 #include "interfaces/environment_notifier.h"
 #include "interfaces/environment_store.h"
 #include "interfaces/event_loop.h"
+#include "interfaces/folder_watch.h"
 #include "interfaces/printer_catalog.h"
 #include "interfaces/process_environment.h"
 
@@ -28,6 +32,8 @@ struct WindowServices {
   const ProcessEnvironment& environment;
   Directories& directories;
   PrinterCatalog& printers;
+  // The change notification "Watch the jobs folder" works through; none: the box does nothing.
+  FolderWatch* jobsFolder = nullptr;
 };
 
 // What the model asks of the window it runs in.
@@ -37,6 +43,9 @@ class MainWindowView {
   virtual void ShowJobsPage() = 0;
   // Ticks or unticks the "Minimize on exit" box, without it reporting a click.
   virtual void ShowMinimizeOnExit(bool ticked) = 0;
+  // Ticks or unticks "Watch the jobs folder" and "Print new jobs at once", without a click.
+  virtual void ShowWatchJobs(bool ticked) = 0;
+  virtual void ShowAutoPrint(bool ticked) = 0;
   // Appends one line to the installer's memo.
   virtual void AppendMemoLine(const std::string& line) = 0;
   // Sends the program to the tray (or minimises it where the desktop has no tray).
@@ -52,26 +61,32 @@ class MainWindow {
              MainWindowView& view, JobListView& jobsView);
 
   // The start-up steps after the form: Jobs page, "Minimize on exit" from the settings, the
-  // paths, the memo, the start-up reports, and the scan of the jobs folder. Throws what a step
-  // raises.
+  // paths, the memo, the start-up reports, the scan of the jobs folder, then the watch of it when
+  // "Watch the jobs folder" is set. Throws what a step raises.
   void Start();
 
   // The "Minimize on exit" box changed: the setting follows it (in memory).
   void cbMinOnExitClick(bool ticked);
   bool MinimizeOnExit() const { return minimizeOnExit_; }
+  // "Watch the jobs folder" changed: the setting follows it, and the watch starts (listing what
+  // arrived meanwhile) or stops. Raises what starting the watch raises.
+  void cbWatchJobsClick(bool ticked);
+  // "Print new jobs at once" changed: the setting follows it; jobs listed from now on print.
+  void cbAutoPrintClick(bool ticked);
   // Whether the window may close now; when not, the program goes to the tray instead.
   bool FormCloseQuery();
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
   void cmdExitClick();
-  // The window closes: every press is asked to stop and waited for, kEndWaitBound at most, while
-  // this instance still owns the run. Raises what a press raised.
+  // The window closes: the watch stops, jobs waiting to print stay listed, and every press is asked
+  // to stop and waited for, kEndWaitBound at most, while this instance still owns the run. Raises
+  // what a press raised.
   void FormClose();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick(bool forAllUsers);
   // "Uninstall": the five variables out of both scopes.
   void btnDelEnvClick();
-  // A hand-off text arrived: the job it names is added.
-  void IPCServerClientRead(const std::string& text) { jobs_.AddJob(text); }
+  // A hand-off text arrived: the job it names is added, unless the watch has listed it already.
+  void IPCServerClientRead(const std::string& text);
 
   const ProgramPaths& Paths() const { return paths_; }
   // The printers found at start-up.
@@ -87,7 +102,9 @@ class MainWindow {
   ProgramPaths paths_;
   StringList Printers;
   quillaven::JobFileList JobFileList;
+  AutoPrint autoPrint_;  // stands between the job list and its view
   JobList jobs_;
+  std::unique_ptr<JobsWatch> jobsWatch_;
   bool minimizeOnExit_ = false;
   bool ExitRequested = false;
 };
