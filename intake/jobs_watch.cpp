@@ -59,8 +59,12 @@ void JobsWatch::Stop() {
   ToLog(kLogChannel, "Stopped watching the jobs folder");
 }
 
+// The start-up scan lists bare names, the watch and hand-offs paths: each form is looked for.
 bool JobsWatch::Listed(const std::string& ticketPath) const {
-  for (const std::string& path : {ticketPath, jobsDir_ + ticketPath}) {
+  const std::string bare = ticketPath.starts_with(jobsDir_) && !jobsDir_.empty()
+                               ? ticketPath.substr(jobsDir_.size())
+                               : ticketPath;
+  for (const std::string& path : {bare, jobsDir_ + bare}) {
     const JobPanel* panel = jobs_.FindJobPanel(path);
     if (panel != nullptr && !panel->Hidden()) return true;
   }

@@ -45,6 +45,11 @@ class JobsWatchTest : public testing::LogRegistryTest {
     SetLog(&log_);
     std::filesystem::create_directories(Jobs());
   }
+  // A rescan enters the jobs folder, which goes with the test.
+  void TearDown() override {
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    LogRegistryTest::TearDown();
+  }
   std::string Jobs() const { return folder_ / "jobs/"; }
   void Data(const std::string& name) { testing::WriteBytes(Jobs() + name, "data of " + name); }
   // A ticket name.job in the jobs folder for the data file name.
@@ -124,7 +129,6 @@ TEST_F(JobsWatchTest, AnIncompleteTicketWaitsAndIsListedOnceComplete) {
 TEST_F(JobsWatchTest, ABatchIsListedInTheScansOrderAndNothingTwice) {
   Data("s");
   Ticket("s");
-  const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(Jobs());
   jobs_.AddJob("s.job");  // as the start-up scan lists it
   jobsWatch_.Start(Jobs());
@@ -134,7 +138,6 @@ TEST_F(JobsWatchTest, ABatchIsListedInTheScansOrderAndNothingTwice) {
   }
   Arrive({"z.job", "m.job", "s.job", "B.job", "gone.job"});
   Arrive({"m.job", "z.job"});
-  std::filesystem::current_path(previous);
   EXPECT_EQ(Added(), (std::vector<std::string>{"s.job", Jobs() + "B.job", Jobs() + "m.job",
                                                Jobs() + "z.job"}));
   EXPECT_TRUE(jobsWatch_.Listed(Jobs() + "s.job"));
