@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     const auto lpStart = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+      std::freopen("/dev/null", "w", stdout);  // lp's "request id" line is not a figure
       execlp("lp", "lp", "-d", printer.c_str(), "-o", "raw", "-t", "Bench", copy.c_str(),
              static_cast<char*>(nullptr));
       _exit(127);

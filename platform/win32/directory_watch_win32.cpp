@@ -16,6 +16,9 @@ inline constexpr DWORD kBufferSize = 64 * 1024;
 // How long the folder must be quiet before the last names are looked at again, at most.
 inline constexpr DWORD kSettle = 500;
 inline constexpr int kSettleRounds = 4;
+// What a wait for changes gives besides a count of bytes.
+inline constexpr long kQuiet = LONG_MAX;
+inline constexpr long kParentChanged = LONG_MAX - 1;
 
 // The 8-bit name (the ANSI code page) of a change record's name.
 std::string NarrowName(const FILE_NOTIFY_INFORMATION& record) {
@@ -108,25 +111,56 @@ void Win32DirectoryWatch::Run() {
   }
 }
 
+// The parent is watched beside the folder: the folder's own read may not end when it is removed
+// while it is held open (as the working folder is).
 bool Win32DirectoryWatch::WatchFolder(HANDLE folder) {
-  std::vector<char> buffer(kBufferSize);
+  std::vector<char> buffer(kBufferSize), parentBuffer(kBufferSize);
   std::vector<std::string> last;
   int settleRounds = 0;
   bool failedBefore = false;
+  const HANDLE parent = OpenDirectory(parent_);
+  OVERLAPPED parentRead{};
+  parentRead.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const auto readParent = [&] {
+    ResetEvent(parentRead.hEvent);
+    return parent != INVALID_HANDLE_VALUE && parentRead.hEvent != nullptr &&
+           ReadDirectoryChangesW(parent, parentBuffer.data(),
+                                 static_cast<DWORD>(parentBuffer.size()), FALSE, kParentFilter,
+                                 nullptr, &parentRead, nullptr);
+  };
+  bool parentWatched = readParent();
+  const auto finish = [&](bool going) {
+    if (parentWatched) {
+      CancelIo(parent);
+      DWORD ignored = 0;
+      GetOverlappedResult(parent, &parentRead, &ignored, TRUE);
+    }
+    if (parent != INVALID_HANDLE_VALUE) CloseHandle(parent);
+    if (parentRead.hEvent != nullptr) CloseHandle(parentRead.hEvent);
+    return going;
+  };
   for (;;) {
     const DWORD settle = settleRounds > 0 ? kSettle : INFINITE;
-    const long bytes = WaitChanges(folder, kFolderFilter, buffer, settle);
-    if (bytes < 0) return false;
-    if (bytes == 0 && !IsFolder(folder_)) return true;
+    const long bytes = WaitChanges(folder, kFolderFilter, buffer, settle,
+                                   parentWatched ? parentRead.hEvent : nullptr);
+    if (bytes < 0) return finish(false);
+    if (bytes == kParentChanged) {
+      DWORD ignored = 0;
+      GetOverlappedResult(parent, &parentRead, &ignored, FALSE);
+      if (!IsFolder(folder_)) return finish(true);
+      parentWatched = readParent();
+      continue;
+    }
+    if (bytes == 0 && !IsFolder(folder_)) return finish(true);
     if (bytes == 0) {
       // A read that keeps failing is tried again once a second, not at once.
-      if (failedBefore && WaitForSingleObject(stop_, 1000) == WAIT_OBJECT_0) return false;
+      if (failedBefore && WaitForSingleObject(stop_, 1000) == WAIT_OBJECT_0) return finish(false);
       failedBefore = true;
       listener_->EventsLost();
       continue;
     }
     failedBefore = false;
-    if (bytes == LONG_MAX) {  // quiet: the last names once more
+    if (bytes == kQuiet) {  // quiet: the last names once more
       --settleRounds;
       listener_->FilesArrived(last);
       continue;
@@ -151,14 +185,14 @@ bool Win32DirectoryWatch::AwaitFolder() {
       CloseHandle(parent);
       return true;
     }
-    const long bytes = WaitChanges(parent, kParentFilter, buffer, INFINITE);
+    const long bytes = WaitChanges(parent, kParentFilter, buffer, INFINITE, nullptr);
     CloseHandle(parent);
     if (bytes < 0) return false;
   }
 }
 
 long Win32DirectoryWatch::WaitChanges(HANDLE directory, DWORD filter, std::vector<char>& buffer,
-                                      DWORD settle) {
+                                      DWORD settle, HANDLE also) {
   OVERLAPPED overlapped{};
   overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (overlapped.hEvent == nullptr)
@@ -166,8 +200,8 @@ long Win32DirectoryWatch::WaitChanges(HANDLE directory, DWORD filter, std::vecto
   long result = 0;
   if (ReadDirectoryChangesW(directory, buffer.data(), static_cast<DWORD>(buffer.size()), FALSE,
                             filter, nullptr, &overlapped, nullptr)) {
-    const HANDLE waits[] = {overlapped.hEvent, stop_};
-    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, settle);
+    const HANDLE waits[] = {overlapped.hEvent, stop_, also};
+    const DWORD woke = WaitForMultipleObjects(also != nullptr ? 3 : 2, waits, FALSE, settle);
     DWORD bytes = 0;
     if (woke == WAIT_OBJECT_0) {
       result =
@@ -175,7 +209,7 @@ long Win32DirectoryWatch::WaitChanges(HANDLE directory, DWORD filter, std::vecto
     } else {
       CancelIo(directory);
       GetOverlappedResult(directory, &overlapped, &bytes, TRUE);
-      result = woke == WAIT_TIMEOUT ? LONG_MAX : -1;
+      result = woke == WAIT_TIMEOUT ? kQuiet : woke == WAIT_OBJECT_0 + 2 ? kParentChanged : -1;
     }
   } else if (WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0) {
     result = -1;
