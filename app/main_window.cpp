@@ -6,6 +6,7 @@
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
 #include "interfaces/print_service_bounds.h"
+#include "logs/ulogs.h"
 
 namespace quillaven {
 
@@ -14,11 +15,19 @@ MainWindow::MainWindow(const std::string& exePath, const WindowServices& service
     : exePath_(exePath),
       services_(services),
       view_(view),
-      jobs_(PanelServices{services.jobs, loop}, jobsView) {}
+      autoPrint_(loop, jobsView),
+      jobs_(PanelServices{services.jobs, loop}, autoPrint_) {
+  if (services.jobsFolder != nullptr)
+    jobsWatch_ = std::make_unique<JobsWatch>(*services.jobsFolder, loop, jobs_);
+}
 
 void MainWindow::Start() {
   view_.ShowJobsPage();
   LoadMinimizeOnExit();
+  if (SwitchValue(kAutoPrint)) {
+    view_.ShowAutoPrint(true);
+    cbAutoPrintClick(true);
+  }
   paths_ = DerivePaths(exePath_);
   for (const auto& line : InstallerMemoLines(paths_)) view_.AppendMemoLine(line);
   const StartupDiagnostics diagnostics(paths_, services_.environment, services_.directories,
@@ -30,6 +39,10 @@ void MainWindow::Start() {
   JobFileList.SetDirectory(paths_.JobsDir);
   JobFileList.SetMask("*.job");
   jobs_.ScanJobsDirectory(JobFileList);
+  if (SwitchValue(kWatchJobs)) {
+    view_.ShowWatchJobs(true);
+    cbWatchJobsClick(true);
+  }
 }
 
 // A true setting ticks the box, which writes it back as "true", as a click would; a false one
@@ -43,6 +56,30 @@ void MainWindow::LoadMinimizeOnExit() {
 void MainWindow::cbMinOnExitClick(bool ticked) {
   minimizeOnExit_ = ticked;
   SetMiniToExit(ticked);
+}
+
+void MainWindow::cbWatchJobsClick(bool ticked) {
+  SetSwitch(kWatchJobs, ticked);
+  if (!jobsWatch_) return;
+  if (ticked)
+    jobsWatch_->Start(paths_.JobsDir);
+  else
+    jobsWatch_->Stop();
+}
+
+void MainWindow::cbAutoPrintClick(bool ticked) {
+  SetSwitch(kAutoPrint, ticked);
+  autoPrint_.SetOn(ticked);
+}
+
+// While the folder is watched, a producer may both drop a ticket there and hand it over: it is
+// listed once.
+void MainWindow::IPCServerClientRead(const std::string& text) {
+  if (jobsWatch_ && jobsWatch_->Watching() && jobsWatch_->Listed(text)) {
+    ToLog(kLogChannel, "Hand-off of a job the watch has listed already: " + text);
+    return;
+  }
+  jobs_.AddJob(text);
 }
 
 bool MainWindow::FormCloseQuery() {
@@ -72,6 +109,9 @@ void MainWindow::FormClose() { EndPrinting(); }
 
 void MainWindow::EndPrinting() {
   if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + kEndWaitBound;
+  // Nothing new is listed or started from here on: jobs waiting to print stay listed.
+  if (jobsWatch_) jobsWatch_->Stop();
+  autoPrint_.Stop();
   jobs_.EndPrinting(*endDeadline_);
 }
 

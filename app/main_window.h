@@ -1,5 +1,6 @@
 // MainWindow: what the main window does, whichever front end draws it: the start-up steps in
-// their order, "Minimize on exit", the close decision, Install and Uninstall, and the job list.
+// their order, "Minimize on exit", the close decision, Install and Uninstall, the job list, and
+// the unattended switches "Watch the jobs folder" and "Print new jobs at once".
 #pragma once
 
 #include <chrono>
@@ -10,12 +11,15 @@
 
 #include "base/program_paths.h"
 #include "base/string_list.h"
+#include "intake/auto_print.h"
 #include "intake/job_file_list.h"
 #include "intake/job_list.h"
+#include "intake/jobs_watch.h"
 #include "interfaces/directories.h"
 #include "interfaces/environment_notifier.h"
 #include "interfaces/environment_store.h"
 #include "interfaces/event_loop.h"
+#include "interfaces/folder_watch.h"
 #include "interfaces/printer_catalog.h"
 #include "interfaces/process_environment.h"
 
@@ -30,6 +34,8 @@ struct WindowServices {
   const ProcessEnvironment& environment;
   Directories& directories;
   PrinterCatalog& printers;
+  // The change notification "Watch the jobs folder" works through; none: the box does nothing.
+  FolderWatch* jobsFolder = nullptr;
 };
 
 // What the model asks of the window it runs in.
@@ -39,6 +45,9 @@ class MainWindowView {
   virtual void ShowJobsPage() = 0;
   // Ticks or unticks the "Minimize on exit" box, without it reporting a click.
   virtual void ShowMinimizeOnExit(bool ticked) = 0;
+  // Ticks or unticks "Watch the jobs folder" and "Print new jobs at once", without a click.
+  virtual void ShowWatchJobs(bool ticked) = 0;
+  virtual void ShowAutoPrint(bool ticked) = 0;
   // Appends one line to the installer's memo.
   virtual void AppendMemoLine(const std::string& line) = 0;
   // Sends the program to the tray (or minimises it where the desktop has no tray).
@@ -54,13 +63,18 @@ class MainWindow {
              MainWindowView& view, JobListView& jobsView);
 
   // The start-up steps after the form: Jobs page, "Minimize on exit" from the settings, the
-  // paths, the memo, the start-up reports, and the scan of the jobs folder. Throws what a step
-  // raises.
+  // paths, the memo, the start-up reports, the scan of the jobs folder, then the watch of it when
+  // "Watch the jobs folder" is set. Throws what a step raises.
   void Start();
 
   // The "Minimize on exit" box changed: the setting follows it (in memory).
   void cbMinOnExitClick(bool ticked);
   bool MinimizeOnExit() const { return minimizeOnExit_; }
+  // "Watch the jobs folder" changed: the setting follows it, and the watch starts (listing what
+  // arrived meanwhile) or stops. Raises what starting the watch raises.
+  void cbWatchJobsClick(bool ticked);
+  // "Print new jobs at once" changed: the setting follows it; jobs listed from now on print.
+  void cbAutoPrintClick(bool ticked);
   // Whether the window may close now; when not, the program goes to the tray instead.
   bool FormCloseQuery();
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
@@ -71,14 +85,15 @@ class MainWindow {
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
-  // The window closes: the program's end begins, while this instance still owns the run.
+  // The window closes: the program's end begins, while this instance still owns the run; the
+  // watch stops and jobs waiting to print stay listed.
   void FormClose();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick(bool forAllUsers);
   // "Uninstall": the five variables out of both scopes.
   void btnDelEnvClick();
-  // A hand-off text arrived: the job it names is added.
-  void IPCServerClientRead(const std::string& text) { jobs_.AddJob(text); }
+  // A hand-off text arrived: the job it names is added, unless the watch has listed it already.
+  void IPCServerClientRead(const std::string& text);
 
   const ProgramPaths& Paths() const { return paths_; }
   // The printers found at start-up.
@@ -95,7 +110,9 @@ class MainWindow {
   ProgramPaths paths_;
   StringList Printers;
   quillaven::JobFileList JobFileList;
+  AutoPrint autoPrint_;  // stands between the job list and its view
   JobList jobs_;
+  std::unique_ptr<JobsWatch> jobsWatch_;
   bool minimizeOnExit_ = false;
   bool ExitRequested = false;
   // When the end's waits end; none until the end begins.

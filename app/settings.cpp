@@ -1,4 +1,4 @@
-// Loading and saving the settings list, and the MiniToExit key.
+// Loading and saving the settings list, and its truth-valued keys.
 #include "app/settings.h"
 
 #include "base/sysutils.h"
@@ -27,8 +27,12 @@ void SaveSettings(const std::string& path, const FileReplacer& files) {
   SettingsList().SaveToFile(path, files);
 }
 
-bool MiniToExitValue() { return StrToBoolDef(SettingsList().Value(kMiniToExit), false); }
+bool MiniToExitValue() { return SwitchValue(kMiniToExit); }
 
-void SetMiniToExit(bool on) { SettingsList().SetValue(kMiniToExit, on ? "true" : "false"); }
+void SetMiniToExit(bool on) { SetSwitch(kMiniToExit, on); }
+
+bool SwitchValue(const char* key) { return StrToBoolDef(SettingsList().Value(key), false); }
+
+void SetSwitch(const char* key, bool on) { SettingsList().SetValue(key, on ? "true" : "false"); }
 
 }  // namespace quillaven

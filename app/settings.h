@@ -1,4 +1,5 @@
-// The settings file "quillaven.cfg" beside the executable and its one key, MiniToExit.
+// The settings file "quillaven.cfg" beside the executable and its keys: MiniToExit, WatchJobs and
+// AutoPrint, each a truth value.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ namespace quillaven {
 
 inline constexpr char kSettingsFileName[] = "quillaven.cfg";
 inline constexpr char kMiniToExit[] = "MiniToExit";
+inline constexpr char kWatchJobs[] = "WatchJobs";
+inline constexpr char kAutoPrint[] = "AutoPrint";
 
 // The process-wide settings, in file order; lives until the process ends.
 StringList& SettingsList();
@@ -27,5 +30,11 @@ void SaveSettings(const std::string& path, const FileReplacer& files);
 bool MiniToExitValue();
 // Sets MiniToExit to "true" or "false" in memory.
 void SetMiniToExit(bool on);
+
+// A truth-valued key (MiniToExit, WatchJobs, AutoPrint) read by the same rules as MiniToExit:
+// false when missing or not a truth value.
+bool SwitchValue(const char* key);
+// Sets a truth-valued key to "true" or "false" in memory.
+void SetSwitch(const char* key, bool on);
 
 }  // namespace quillaven

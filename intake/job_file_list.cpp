@@ -30,6 +30,8 @@ bool FoldedLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool ListsBefore(const std::string& a, const std::string& b) { return FoldedLess(a, b); }
+
 bool MatchesMask(const std::string& name, const std::string& mask) {
   std::size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
   while (n < name.size()) {

@@ -29,5 +29,8 @@ class JobFileList {
 
 // Whether name matches mask ("*" any run, "?" one character) without regard to letter case.
 bool MatchesMask(const std::string& name, const std::string& mask);
+// The list's order: a before b without regard to letter case, and by case where that is all they
+// differ in.
+bool ListsBefore(const std::string& a, const std::string& b);
 
 }  // namespace quillaven

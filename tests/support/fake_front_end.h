@@ -118,6 +118,8 @@ class RecordingWindowView : public MainWindowView {
  public:
   void ShowJobsPage() override { calls.push_back("jobs page"); }
   void ShowMinimizeOnExit(bool ticked) override { calls.push_back(ticked ? "tick" : "untick"); }
+  void ShowWatchJobs(bool ticked) override { calls.push_back(ticked ? "watch" : "unwatch"); }
+  void ShowAutoPrint(bool ticked) override { calls.push_back(ticked ? "auto" : "unauto"); }
   void AppendMemoLine(const std::string& line) override { memo.push_back(line); }
   void MinimizeToTray() override { calls.push_back("to tray"); }
   void RequestClose() override { calls.push_back("close"); }

@@ -96,6 +96,28 @@ TEST_F(MainWindowTest, ClickingTheBoxChangesTheSettingAtOnce) {
   EXPECT_EQ(SettingsList().Value(kMiniToExit), "false");
 }
 
+// "Watch the jobs folder" and "Print new jobs at once": their captions, their settings read by
+// the same rules as "Minimize on exit" and written at each click.
+TEST_F(MainWindowTest, TheUnattendedBoxesFollowAndWriteTheirSettings) {
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* key;
+  } boxes[] = {{"cbWatchJobs", "Watch the jobs folder", kWatchJobs},
+               {"cbAutoPrint", "Print new jobs at once", kAutoPrint}};
+  for (const auto& box : boxes) {
+    auto window = Open(std::string(box.key) + "=1");
+    auto* check = Find<QCheckBox>(*window, box.name);
+    EXPECT_EQ(check->text(), box.caption);
+    EXPECT_TRUE(check->isChecked()) << box.key;
+    EXPECT_EQ(SettingsList().Value(box.key), "true");
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(SettingsList().Value(box.key), "false");
+    EXPECT_GE(check->width(), check->sizeHint().width()) << "the caption is whole";
+    EXPECT_GT(check->y(), window->cbMinOnExit->y()) << "below Minimize on exit";
+  }
+}
+
 TEST_F(MainWindowTest, CloseDecisions) {
   const struct {
     bool minimizeOnExit;

@@ -58,6 +58,16 @@ void TfrmQuillaven::ShowMinimizeOnExit(bool ticked) {
   cbMinOnExit->setChecked(ticked);
 }
 
+void TfrmQuillaven::ShowWatchJobs(bool ticked) {
+  const QSignalBlocker blocker(cbWatchJobs);
+  cbWatchJobs->setChecked(ticked);
+}
+
+void TfrmQuillaven::ShowAutoPrint(bool ticked) {
+  const QSignalBlocker blocker(cbAutoPrint);
+  cbAutoPrint->setChecked(ticked);
+}
+
 void TfrmQuillaven::AppendMemoLine(const std::string& line) {
   mmEnv->appendPlainText(QString::fromLocal8Bit(line));
 }

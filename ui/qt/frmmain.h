@@ -70,11 +70,14 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   void BuildJobsPage();
   void BuildSettingsPage();
   void BuildInstallerControls();
+  void BuildUnattendedSwitches();
   void BuildTray();
   void CommitDataRequest(QSessionManager& manager);
 
   void ShowJobsPage() override;
   void ShowMinimizeOnExit(bool ticked) override;
+  void ShowWatchJobs(bool ticked) override;
+  void ShowAutoPrint(bool ticked) override;
   void AppendMemoLine(const std::string& line) override;
   void MinimizeToTray() override;
   void RequestClose() override { close(); }
@@ -94,6 +97,8 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   QRadioButton* rbCurrentUser = nullptr;
   QPlainTextEdit* mmEnv = nullptr;
   QCheckBox* cbMinOnExit = nullptr;
+  QCheckBox* cbWatchJobs = nullptr;
+  QCheckBox* cbAutoPrint = nullptr;
   TTrayIcon* TrayIcon = nullptr;
   QMenu* TrayPopupMenu = nullptr;
   QAction* cmdExit = nullptr;

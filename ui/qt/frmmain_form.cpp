@@ -55,6 +55,9 @@ inline constexpr QSize kCurrentUserSize{106, 17};
 inline constexpr int kMinOnExitLeft = 16;
 inline constexpr int kMinOnExitGap = 23;  // below the group box
 inline constexpr QSize kMinOnExitSize{121, 17};
+inline constexpr int kSwitchStep = 6;  // between the check boxes below "Minimize on exit"
+inline constexpr QSize kWatchJobsSize{160, 17};
+inline constexpr QSize kAutoPrintSize{160, 17};
 
 }  // namespace
 
@@ -116,7 +119,24 @@ void TfrmQuillaven::BuildSettingsPage() {
                                  FittedSize(cbMinOnExit, kMinOnExitSize)));
   connect(cbMinOnExit, &QCheckBox::toggled, this,
           [this](bool ticked) { model_->cbMinOnExitClick(ticked); });
+  BuildUnattendedSwitches();
   PageControl1->addTab(TabSheet2, "Settings");
+}
+
+// "Watch the jobs folder" and "Print new jobs at once", each below the box before it.
+void TfrmQuillaven::BuildUnattendedSwitches() {
+  cbWatchJobs = Named(new QCheckBox("Watch the jobs folder", TabSheet2), "cbWatchJobs");
+  cbWatchJobs->setGeometry(
+      QRect(QPoint(kMinOnExitLeft, cbMinOnExit->geometry().bottom() + 1 + kSwitchStep),
+            FittedSize(cbWatchJobs, kWatchJobsSize)));
+  connect(cbWatchJobs, &QCheckBox::toggled, this,
+          [this](bool ticked) { model_->cbWatchJobsClick(ticked); });
+  cbAutoPrint = Named(new QCheckBox("Print new jobs at once", TabSheet2), "cbAutoPrint");
+  cbAutoPrint->setGeometry(
+      QRect(QPoint(kMinOnExitLeft, cbWatchJobs->geometry().bottom() + 1 + kSwitchStep),
+            FittedSize(cbAutoPrint, kAutoPrintSize)));
+  connect(cbAutoPrint, &QCheckBox::toggled, this,
+          [this](bool ticked) { model_->cbAutoPrintClick(ticked); });
 }
 
 // Install and Uninstall, then the two scope buttons, each below the one before at its designed

@@ -13,6 +13,7 @@
 #include "platform/posix/executable_path.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
+#include "platform/posix/inotify_folder_watch.h"
 #include "platform/posix/process_environment_posix.h"
 #include "ui/qt/exception_box.h"
 #include "ui/qt/frmmain.h"
@@ -65,12 +66,14 @@ void QtFrontEnd::Run() {
   environment_ = std::make_unique<PosixProcessEnvironment>();
   directories_ = std::make_unique<FileSystemDirectories>();
   printers_ = std::make_unique<CupsPrinterCatalog>();
+  jobsFolder_ = std::make_unique<InotifyFolderWatch>();
   const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
                                 *environmentStore_,
                                 *environmentNotifier_,
                                 *environment_,
                                 *directories_,
-                                *printers_};
+                                *printers_,
+                                jobsFolder_.get()};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
   // before the window stands or after it has closed, and with it the run.
   QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {

@@ -17,6 +17,7 @@ class CupsPrintService;
 class CupsPrinterCatalog;
 class DBusEnvironmentNotifier;
 class FileSystemDirectories;
+class InotifyFolderWatch;
 class PosixEnvironmentStore;
 class PosixProcessEnvironment;
 
@@ -37,6 +38,7 @@ class QtFrontEnd : public FrontEnd {
   std::unique_ptr<PosixProcessEnvironment> environment_;
   std::unique_ptr<FileSystemDirectories> directories_;
   std::unique_ptr<CupsPrinterCatalog> printers_;
+  std::unique_ptr<InotifyFolderWatch> jobsFolder_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<TfrmQuillaven> window_;
 };

@@ -58,9 +58,11 @@ bool TfrmQuillaven::PreTranslate(MSG& msg) {
   return IsDialogMessageA(Handle(), &msg) != FALSE;
 }
 
-void TfrmQuillaven::ShowMinimizeOnExit(bool ticked) {
+void TfrmQuillaven::ShowMinimizeOnExit(bool ticked) { ShowCheck(cbMinOnExit, ticked); }
+
+void TfrmQuillaven::ShowCheck(HWND box, bool ticked) {
   showing_ = true;
-  SendMessageA(cbMinOnExit, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(box, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
   showing_ = false;
 }
 
@@ -96,6 +98,14 @@ void TfrmQuillaven::Command(int id, int code) {
     case kMinOnExitId:
       if (code == BN_CLICKED && !showing_)
         model_->cbMinOnExitClick(SendMessageA(cbMinOnExit, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      break;
+    case kWatchJobsId:
+      if (code == BN_CLICKED && !showing_)
+        model_->cbWatchJobsClick(SendMessageA(cbWatchJobs, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      break;
+    case kAutoPrintId:
+      if (code == BN_CLICKED && !showing_)
+        model_->cbAutoPrintClick(SendMessageA(cbAutoPrint, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     case kExitCommandId:
       model_->cmdExitClick();

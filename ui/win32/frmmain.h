@@ -30,6 +30,8 @@ enum MainWindowControl : int {
   kMemoId = 205,
   kMinOnExitId = 206,
   kGroupBoxId = 207,
+  kWatchJobsId = 208,
+  kAutoPrintId = 209,
   kExitCommandId = 300,
 };
 
@@ -80,6 +82,11 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
 
   void ShowJobsPage() override { ShowPage(0); }
   void ShowMinimizeOnExit(bool ticked) override;
+  void ShowWatchJobs(bool ticked) override { ShowCheck(cbWatchJobs, ticked); }
+  void ShowAutoPrint(bool ticked) override { ShowCheck(cbAutoPrint, ticked); }
+  // Ticks or unticks box without it reporting a click.
+  void ShowCheck(HWND box, bool ticked);
+  void BuildUnattendedSwitches();
   void AppendMemoLine(const std::string& line) override;
   void MinimizeToTray() override;
   void RequestClose() override { CloseRequest(); }
@@ -103,6 +110,8 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
   HWND rbCurrentUser = nullptr;
   HWND mmEnv = nullptr;
   HWND cbMinOnExit = nullptr;
+  HWND cbWatchJobs = nullptr;
+  HWND cbAutoPrint = nullptr;
   HMENU TrayPopupMenu = nullptr;
   std::unique_ptr<TTrayIcon> TrayIcon;
   std::unique_ptr<Win32HandOffSockets> IPCServerSockets;

@@ -28,6 +28,8 @@ inline constexpr int kScopeLeft = 7, kSystemTop = 64, kCurrentUserTop = 80;
 inline constexpr int kSystemWidth = 73, kCurrentUserWidth = 106, kRadioHeight = 17;
 inline constexpr POINT kMinOnExitPlace{16, 152};
 inline constexpr SIZE kMinOnExitSize{121, 17};
+inline constexpr int kSwitchStep = 6;  // between the check boxes below "Minimize on exit"
+inline constexpr SIZE kSwitchSize{160, 17};
 
 // Where a window designed at designed goes: there, where it lies wholly on the work area of the
 // monitor nearest it; otherwise as little away from there as keeps it on that area, made smaller
@@ -113,6 +115,27 @@ void TfrmQuillaven::BuildSettingsPage() {
   SetWindowPos(cbMinOnExit, nullptr, s(kMinOnExitPlace.x), top,
                FittedCheckWidth(cbMinOnExit, s(kMinOnExitSize.cx)), s(kMinOnExitSize.cy),
                SWP_NOZORDER);
+  BuildUnattendedSwitches();
+}
+
+// "Watch the jobs folder" and "Print new jobs at once", each below the box before it.
+void TfrmQuillaven::BuildUnattendedSwitches() {
+  const HWND page = TabSheet2->Handle();
+  const DesignScale& s = style_.scale;
+  int top = s(kMinOnExitPlace.y + kMinOnExitSize.cy + kSwitchStep);
+  const struct {
+    HWND& box;
+    const char* caption;
+    int id;
+  } switches[] = {{cbWatchJobs, "Watch the jobs folder", kWatchJobsId},
+                  {cbAutoPrint, "Print new jobs at once", kAutoPrintId}};
+  for (const auto& item : switches) {
+    item.box = CreateControl(WC_BUTTONA, item.caption, BS_AUTOCHECKBOX | WS_TABSTOP,
+                             RECT{0, 0, 0, 0}, page, item.id, style_.font);
+    SetWindowPos(item.box, nullptr, s(kMinOnExitPlace.x), top,
+                 FittedCheckWidth(item.box, s(kSwitchSize.cx)), s(kSwitchSize.cy), SWP_NOZORDER);
+    top += s(kSwitchSize.cy + kSwitchStep);
+  }
 }
 
 // Install and Uninstall, then the two scope buttons, at their designed places inside the group,

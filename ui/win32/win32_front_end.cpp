@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "platform/win32/ansi_text_converter.h"
 #include "platform/win32/directories_win32.h"
+#include "platform/win32/directory_watch_win32.h"
 #include "platform/win32/executable_path_win32.h"
 #include "platform/win32/file_locks_win32.h"
 #include "platform/win32/file_replacer_win32.h"
@@ -52,12 +53,14 @@ void Win32FrontEnd::Run() {
   environment_ = std::make_unique<Win32ProcessEnvironment>();
   directories_ = std::make_unique<Win32Directories>();
   printers_ = std::make_unique<Win32PrinterCatalog>();
+  jobsFolder_ = std::make_unique<Win32DirectoryWatch>();
   const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
                                 *environmentStore_,
                                 *environmentNotifier_,
                                 *environment_,
                                 *directories_,
-                                *printers_};
+                                *printers_,
+                                jobsFolder_.get()};
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services, *loop_);
   // Ended with the session, the run saves its settings as the orderly end does.
   window_->OnSessionEnd(

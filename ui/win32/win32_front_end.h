@@ -19,6 +19,7 @@ class SettingChangeNotifier;
 class Win32ProcessEnvironment;
 class Win32Directories;
 class Win32PrinterCatalog;
+class Win32DirectoryWatch;
 
 class Win32FrontEnd : public FrontEnd {
  public:
@@ -37,6 +38,7 @@ class Win32FrontEnd : public FrontEnd {
   std::unique_ptr<Win32ProcessEnvironment> environment_;
   std::unique_ptr<Win32Directories> directories_;
   std::unique_ptr<Win32PrinterCatalog> printers_;
+  std::unique_ptr<Win32DirectoryWatch> jobsFolder_;
   // The loop outlives the window and is never freed: a press left running at the end may still
   // post to it.
   std::unique_ptr<Win32EventLoop> loop_;

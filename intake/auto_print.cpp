@@ -1,0 +1,79 @@
+// AutoPrint: one queue per printer, each starting its next job once the one before has ended.
+#include "intake/auto_print.h"
+
+#include <algorithm>
+
+namespace quillaven {
+
+AutoPrint::AutoPrint(EventLoop& loop, JobListView& view) : loop_(loop), view_(view) {}
+
+void AutoPrint::SetOn(bool on) {
+  on_ = on;
+  if (on) return;
+  for (auto& [name, printer] : printers_) printer.waiting.clear();
+}
+
+void AutoPrint::Stop() {
+  stopped_ = true;
+  printers_.clear();
+}
+
+// The press starts once the listing has ended, so the job's lines come after "Add Job: ".
+void AutoPrint::JobAdded(JobPanel& panel) {
+  view_.JobAdded(panel);
+  if (!on_ || stopped_) return;
+  const std::string& printer = panel.TheJob().PrinterName();
+  printers_[printer].waiting.push_back(&panel);
+  PostNext(printer);
+}
+
+void AutoPrint::JobChanged(JobPanel& panel, JobPanelChange change) {
+  view_.JobChanged(panel, change);
+  if (change != JobPanelChange::kPrinting || panel.Printing()) return;
+  const auto found = printers_.find(panel.TheJob().PrinterName());
+  if (found == printers_.end() || found->second.printing != &panel) return;
+  found->second.printing = nullptr;
+  PostNext(found->first);
+}
+
+void AutoPrint::JobRemoved(JobPanel& panel) {
+  for (auto& [name, printer] : printers_) {
+    std::erase(printer.waiting, &panel);
+    if (printer.printing == &panel) {
+      printer.printing = nullptr;
+      PostNext(name);
+    }
+  }
+  view_.JobRemoved(panel);
+}
+
+void AutoPrint::PostNext(const std::string& printer) {
+  loop_.Post(lifetime_.Guard([this, printer] { StartNext(printer); }));
+}
+
+// A job already pressed by hand is not pressed again: one printing now is waited for, one that
+// has printed or failed already is passed over.
+void AutoPrint::StartNext(const std::string& name) {
+  if (stopped_) return;
+  const auto found = printers_.find(name);
+  if (found == printers_.end()) return;
+  Printer& printer = found->second;
+  while (printer.printing == nullptr && !printer.waiting.empty()) {
+    JobPanel& panel = *printer.waiting.front();
+    printer.waiting.pop_front();
+    if (panel.Printing()) {
+      printer.printing = &panel;
+    } else if (!panel.Hidden() && panel.StatusText().empty()) {
+      try {
+        panel.btnSendToPrinterClick();
+      } catch (...) {
+        PostNext(name);
+        throw;
+      }
+      if (panel.Printing()) printer.printing = &panel;
+    }
+  }
+  if (printer.printing == nullptr && printer.waiting.empty()) printers_.erase(found);
+}
+
+}  // namespace quillaven

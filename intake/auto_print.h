@@ -1,0 +1,50 @@
+// AutoPrint: "Print new jobs at once": each job listed while it is on prints its ticket's copies as
+// Print would, one job after another per printer in the order they were listed, printers side by
+// side. It stands between the job list and its view, and tells the view everything unchanged.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "intake/job_list.h"
+#include "interfaces/event_loop.h"
+
+namespace quillaven {
+
+class AutoPrint : public JobListView {
+ public:
+  // Starts presses through loop's thread and passes every event on to view.
+  AutoPrint(EventLoop& loop, JobListView& view);
+
+  // On: jobs listed from now on print; off: jobs that wait are not started (those printing end).
+  void SetOn(bool on);
+  bool On() const { return on_; }
+  // The program ends: nothing starts any more; the jobs that wait stay listed.
+  void Stop();
+
+  // JobListView.
+  void JobAdded(JobPanel& panel) override;
+  void JobChanged(JobPanel& panel, JobPanelChange change) override;
+  void JobRemoved(JobPanel& panel) override;
+
+ private:
+  struct Printer {
+    std::deque<JobPanel*> waiting;  // in the order listed
+    JobPanel* printing = nullptr;   // the job whose press this queue waits for
+  };
+
+  void PostNext(const std::string& printer);
+  // Starts the next waiting job of printer once its previous one has ended. Raises what
+  // starting a press raises; the queue goes on with the job after it.
+  void StartNext(const std::string& printer);
+
+  EventLoop& loop_;
+  JobListView& view_;
+  Lifetime lifetime_;
+  bool on_ = false;
+  bool stopped_ = false;
+  std::map<std::string, Printer> printers_;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,50 @@
+// FolderWatch over ReadDirectoryChangesW: a thread of its own waits on the folder's changes and a
+// stop event; a ticket is whole once a share-mode-0 open of it succeeds.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interfaces/folder_watch.h"
+
+namespace quillaven {
+
+class Win32DirectoryWatch : public FolderWatch {
+ public:
+  Win32DirectoryWatch() = default;
+  ~Win32DirectoryWatch() override;
+  Win32DirectoryWatch(const Win32DirectoryWatch&) = delete;
+  Win32DirectoryWatch& operator=(const Win32DirectoryWatch&) = delete;
+
+  // Throws EInOutError when the stop event cannot be made.
+  void Start(const std::string& folder, FolderWatchListener& listener) override;
+  void Stop() override;
+  // A writer that still holds the file makes an open that shares nothing fail.
+  bool WriterDone(const std::string& path) override;
+
+ private:
+  void Run();
+  // Watches the folder until it goes or Stop; false once stopped.
+  bool WatchFolder(HANDLE folder);
+  // Waits for the folder to be there again; false once stopped.
+  bool AwaitFolder();
+  // Waits on one read of directory's changes; the bytes read, 0 when the read failed or lost
+  // events, -1 once stopped; kQuiet after a quiet spell of settle (arrivals are then looked at
+  // again, as a writer's close may come without a change of its own), kParentChanged once also
+  // is signalled.
+  long WaitChanges(HANDLE directory, DWORD filter, std::vector<char>& buffer, DWORD settle,
+                   HANDLE also);
+  HANDLE OpenDirectory(const std::string& path) const;
+
+  std::string folder_;  // without a trailing separator
+  std::string parent_;
+  std::string name_;
+  FolderWatchListener* listener_ = nullptr;
+  HANDLE stop_ = nullptr;
+  std::thread thread_;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The unattended station: the real program with "Watch the jobs folder" and "Print new jobs at
+# once" set, a private CUPS scheduler, and producers dropping tickets into the jobs folder while
+# it runs: a burst written in place and renamed in, a ticket written slowly, the folder removed
+# and made again, and a printer that rejects jobs.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cupsd.sh"
+trap 'cupsd_cleanup; cleanup' EXIT
+
+PRINTERS=(cap1 cap2 cap3 cap4)
+cupsd_start
+for printer in "${PRINTERS[@]}"; do cupsd_add_queue "$printer"; done
+cupsd_add_queue rej
+cupsreject rej
+JOBS=$APP/jobs
+mkdir -p "$JOBS" "$WORK/sent"
+printf 'WatchJobs=true\nAutoPrint=true\n' >"$APP/quillaven.cfg"
+start_running
+check "the watch is logged" wait_for log_has_line "Watching the jobs folder: $JOBS/"
+
+# drop N PRINTER HOW: job N for PRINTER, its data first and its ticket last, written in place or
+# under a temporary name and renamed in; a copy of its bytes is kept in $WORK/sent.
+drop() {
+  local data=$JOBS/$1.prn
+  head -c $((1000 + $1 * 37)) /dev/urandom >"$WORK/sent/$1"
+  local ticket
+  ticket=$(printf 'file=%s\nname=%s\nprinter=%s\ncopies=1\n' "$data" "$1" "$2")
+  if [ "$3" = in-place ]; then
+    cp "$WORK/sent/$1" "$data"
+    printf '%s\n' "$ticket" >"$data.job"
+  else
+    cp "$WORK/sent/$1" "$JOBS/.$1.tmp"
+    printf '%s\n' "$ticket" >"$JOBS/.$1.job.tmp"
+    mv "$JOBS/.$1.tmp" "$data"
+    mv "$JOBS/.$1.job.tmp" "$data.job"
+  fi
+}
+captured_count() { cupsd_captured "$1" | wc -l; }
+all_captured() {  # all_captured PRINTER COUNT
+  [ "$(captured_count "$1")" -ge "$2" ]
+}
+folder_empty() { [ -z "$(ls -A "$JOBS")" ]; }
+
+# The burst: 200 jobs over four printers, every other one renamed in.
+for n in $(seq 1 200); do
+  how=in-place
+  [ $((n % 2)) -eq 0 ] && how=renamed
+  drop "$n" "${PRINTERS[$((n % 4))]}" "$how"
+done
+for printer in "${PRINTERS[@]}"; do
+  check "printer $printer printed its 50 jobs" wait_long all_captured "$printer" 50
+done
+check "the jobs' files are all deleted" wait_for folder_empty
+listed=$(run_log | tr -d '\r' | grep -c "^Add Job: $JOBS/[0-9]*\.prn\.job$" || true)
+check "each job was listed once (200 listings)" test "$listed" -eq 200
+
+# Every job printed once, whole, and in the order listed, printer by printer.
+order_ok() {
+  local printer=$1 listed printed
+  listed=$(run_log | tr -d '\r' | sed -n "s|^Add Job: $JOBS/\([0-9]*\)\.prn\.job$|\1|p" |
+    while read -r n; do [ "${PRINTERS[$((n % 4))]}" = "$printer" ] && echo "$n"; done)
+  printed=$(for f in $(cupsd_captured "$printer" | sort -t/ -k1 -V); do
+    title=$(cat "${f%.data}.title")
+    n=${title%% *}
+    cmp -s "$f" "$WORK/sent/$n" || echo "bytes of $n differ"
+    echo "$n"
+  done)
+  [ "$listed" = "$printed" ] || {
+    echo "listed for $printer: $(echo $listed)" >&2
+    echo "printed on $printer: $(echo $printed)" >&2
+    return 1
+  }
+}
+for printer in "${PRINTERS[@]}"; do
+  check "printer $printer: each job once, whole, in the order listed" order_ok "$printer"
+done
+check "nothing failed" bash -c '! grep -q "^Print\(ing\)\? failed\|Error\." "$1"/log/*.log' _ "$APP"
+
+# A ticket written slowly is listed only once its writer has closed it.
+head -c 5000 /dev/urandom >"$WORK/sent/slow"
+cp "$WORK/sent/slow" "$JOBS/slow.prn"
+exec 3>"$JOBS/slow.prn.job"
+for part in "file=$JOBS/slow.prn" "name=slow" "printer=cap1" "copies=1"; do
+  printf '%s\n' "$part" >&3
+  sleep 0.5
+done
+check "a ticket still being written is not listed" bash -c '! grep -q "slow.prn.job" "$1"/log/*.log' _ "$APP"
+exec 3>&-
+check "once closed it is listed" wait_for log_has_line "Add Job: $JOBS/slow.prn.job"
+check "and printed" wait_for all_captured cap1 51
+
+# The folder removed and made again: said in the run log, and what arrives afterwards is listed.
+rm -rf "$JOBS"
+check "the folder's removal is logged" \
+  wait_for log_has_line "Jobs folder removed: $JOBS/; its tickets are listed once it is made again"
+mkdir "$JOBS"
+check "its return is logged" wait_for log_has_line "Jobs folder made again: $JOBS/; listing it"
+drop 201 cap2 renamed
+check "a ticket arriving afterwards is listed" wait_for log_has_line "Add Job: $JOBS/201.prn.job"
+check "and printed" wait_for all_captured cap2 51
+
+# A printer that rejects jobs: the job stays with its files, and the jobs after it print.
+drop 300 rej in-place
+drop 301 rej renamed
+drop 302 cap3 in-place
+check "the job after them prints" wait_for all_captured cap3 51
+failed_twice() { [ "$(run_log | grep -c 'rej' || true)" -ge 2 ]; }
+check "both rejected jobs were tried" wait_for log_has_line "Add Job: $JOBS/301.prn.job"
+check "their files are kept" bash -c 'sleep 2; test -e "$1/300.prn" -a -e "$1/300.prn.job" -a -e "$1/301.prn.job"' _ "$JOBS"
+check "nothing reached the rejecting printer" test "$(captured_count rej)" -eq 0
+
+# The end: the program ends the orderly way; the failed jobs stay for the next run.
+check "the program ends the orderly way" stopped_with_0
+check "the failed jobs' files are still there" test -e "$JOBS/300.prn.job" -a -e "$JOBS/301.prn.job"
+finish
