@@ -19,7 +19,9 @@ namespace {
 void WriteFile(const std::string& path, const char* mode, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), mode);
   if (!file) RaiseInOutError();
-  const bool written = std::fseek(file, 0, SEEK_END) == 0 &&
+  // Unbuffered: the seek to the end reads nothing and the message goes out in one write.
+  const bool written = std::setvbuf(file, nullptr, _IONBF, 0) == 0 &&
+                       std::fseek(file, 0, SEEK_END) == 0 &&
                        std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
                        std::fflush(file) == 0;
   const int code = errno;
