@@ -1,32 +1,13 @@
 // Start-up in its order: guard, then forwarding, or run log, settings, window and event loop.
 #include "app/process_entry.h"
 
-#include <iostream>
-
+#include "app/forwarding_start.h"
 #include "app/run_log.h"
 #include "app/settings.h"
-#include "intake/forward.h"
 #include "interfaces/exception.h"
 
 namespace quillaven {
 namespace {
-
-int Forward(const std::string& text, HandOffClient& handOff) {
-  try {
-    ForwardToRunningInstance(handOff, text);
-    return 0;
-  } catch (const Exception& error) {
-    std::cerr << error.Message() << '\n';
-    return 1;
-  }
-}
-
-// A start that cannot go on: says why on standard error and lets the guard go.
-int Fail(const std::string& why, InstanceGuard& guard) {
-  std::cerr << "quillaven: " << why << '\n';
-  guard.Release();
-  return 1;
-}
 
 // The guarded block: window and event loop, then the settings; a failure goes to the box.
 void RunGuarded(FrontEnd& frontEnd, const std::string& settingsPath, const FileReplacer& files) {
@@ -41,18 +22,22 @@ void RunGuarded(FrontEnd& frontEnd, const std::string& settingsPath, const FileR
 }  // namespace
 
 int RunProcess(const std::string& commandLineText, ProcessServices& services) {
-  if (!services.guard.TryTake()) return Forward(commandLineText, services.handOff);
+  if (const auto forwarded = TakeGuardOrForward(commandLineText, services.guard, services.handOff))
+    return *forwarded;
+  return RunInstance(services);
+}
 
+int RunInstance(ProcessServices& services) {
   std::unique_ptr<FrontEnd> frontEnd;
   try {
     frontEnd = services.loadFrontEnd();
   } catch (const Exception& error) {
-    return Fail("cannot load the window library: " + error.Message(), services.guard);
+    return FailStart("cannot load the window library: " + error.Message(), services.guard);
   }
   try {
     OpenRunLog(services.exeDir);
   } catch (const Exception& error) {
-    return Fail(
+    return FailStart(
         "cannot write the run log in " + RunLogFolder(services.exeDir) + ": " + error.Message(),
         services.guard);
   }

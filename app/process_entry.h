@@ -25,4 +25,9 @@ struct ProcessServices {
 // instance could not hand its text over, or the running instance could not start its run log.
 int RunProcess(const std::string& commandLineText, ProcessServices& services);
 
+// The running instance, once this process holds services.guard: run log, settings, window and
+// event loop; lets the guard go at the end. Returns 0, or 1 when the window library or the run log
+// cannot be had.
+int RunInstance(ProcessServices& services);
+
 }  // namespace quillaven

@@ -2,7 +2,10 @@
 # Start-up time and memory of the running instance with tickets waiting in jobs/: from its start
 # until the last ticket's file is locked (the window shows right after), and its resident memory
 # then, beside the same program with no tickets; then the time from a stop signal to its end,
-# with every "Unlock file " line written. Figures only. Usage: startup_bench.sh [BUILD] [COUNTS]
+# with every "Unlock file " line written. Beside each start-up its floor: the start with no
+# tickets plus the run-log lines the tickets added, each an open, append and close by a minimal C
+# program (bench/log_floor.c), and the ratio of the two. Figures only.
+# Usage: startup_bench.sh [BUILD] [COUNTS]
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-$HERE/../build}" && pwd)
@@ -16,7 +19,9 @@ bench_work
 hard=$(ulimit -Hn)
 if [ "$hard" != unlimited ] && [ "$hard" -lt 524288 ]; then ulimit -Hn 524288 2>/dev/null || true; fi
 echo "open-file limit: $(ulimit -Hn)"
-printf '%-8s %12s %16s %10s %14s\n' tickets "start-up" "resident memory" ending "unlock lines"
+printf '%-8s %12s %10s %7s %16s %10s %14s\n' tickets "start-up" floor ratio "resident memory" \
+  ending "unlock lines"
+empty_ms= empty_lines=0
 for count in $COUNTS; do
   app=$WORK/app-$count
   bench_program "$app"
@@ -48,7 +53,16 @@ for count in $COUNTS; do
   wait "$pid" || true
   ending_ms=$(( ($(date +%s%N) - start) / 1000000 ))
   unlocked=$(tr -d '\r' <"$log" | grep -c '^Unlock file ' || true)
-  printf '%-8s %9d ms %13.1f MiB %7d ms %14d\n' "$count" "$elapsed_ms" \
+  # The floor: the empty start (measured first, or now) and the lines up to the last lock.
+  lines=$(tr -d '\r' <"$log" | grep -nxF "$last_line" | tail -1 | cut -d: -f1)
+  if [ -z "$empty_ms" ]; then
+    if [ "$count" -eq 0 ]; then empty_ms=$elapsed_ms; else empty_ms=0; fi
+    empty_lines=$lines
+  fi
+  rm -f "$WORK/floor.log"
+  floor_ms=$((empty_ms + $("$BUILD/bench/log_floor" "$WORK/floor.log" $((lines - empty_lines)))))
+  printf '%-8s %9d ms %7d ms %6.2fx %13.1f MiB %7d ms %14d\n' "$count" "$elapsed_ms" "$floor_ms" \
+    "$(awk -v a="$elapsed_ms" -v b="$floor_ms" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
     "$(awk -v k="$rss_kb" 'BEGIN { print k / 1024 }')" "$ending_ms" "$unlocked"
   rm -rf "$app"
 done

@@ -1,9 +1,10 @@
-// TFileLog: open, append, flush and close once per message, so every line is on disk at once.
+// TFileLog: open, append and close once per message, so every line is on disk at once.
 #include "logs/file_log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "interfaces/exception.h"
 
@@ -15,15 +16,32 @@ namespace {
   throw EInOutError(code, std::strerror(code));
 }
 
-// Writes text to the file opened in mode, then flushes and closes it; raises on any failure.
-void WriteFile(const std::string& path, const char* mode, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
+// Creates the file (or empties it) with text; raises on any failure.
+void WriteNewFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) RaiseInOutError();
-  const bool written = std::fseek(file, 0, SEEK_END) == 0 &&
-                       std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       std::fflush(file) == 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
   const int code = errno;
   if (std::fclose(file) != 0 && written) RaiseInOutError();
+  if (!written) {
+    errno = code;
+    RaiseInOutError();
+  }
+}
+
+// Appends text to the file, which must exist (a deleted log is not made again), then closes it;
+// raises on any failure. Unbuffered, so the text goes out in one write after one seek to the end:
+// open, seek, write and close are all the system is asked.
+void AppendToFile(const std::string& path, const std::string& text) {
+  std::ofstream file;
+  file.rdbuf()->pubsetbuf(nullptr, 0);
+  file.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
+  if (!file.is_open()) RaiseInOutError();
+  const bool written = static_cast<bool>(file.write(text.data(), text.size()));
+  const int code = errno;
+  file.close();
+  if (!file && written) RaiseInOutError();
   if (!written) {
     errno = code;
     RaiseInOutError();
@@ -33,11 +51,11 @@ void WriteFile(const std::string& path, const char* mode, const std::string& tex
 }  // namespace
 
 TFileLog::TFileLog(TChannels channels, const std::string& path) : TLog(channels), LogFile(path) {
-  WriteFile(LogFile, "wb", "Log file start\r\n");
+  WriteNewFile(LogFile, "Log file start\r\n");
 }
 
 void TFileLog::InternalToLog(std::uint8_t, const std::string& message) {
-  WriteFile(LogFile, "r+b", message + "\r\n");
+  AppendToFile(LogFile, message + "\r\n");
 }
 
 }  // namespace quillaven

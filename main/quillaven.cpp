@@ -1,25 +1,30 @@
-// quillaven: the executable. Forwards to a running instance, or becomes it.
+// quillaven: the executable. Forwards to a running instance with nothing loaded but the C++
+// runtime, or takes the guard and becomes the running instance from libquillaven_instance.so.
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/process_entry.h"
+#include "app/forwarding_start.h"
 #include "base/program_paths.h"
+#include "interfaces/exception.h"
 #include "platform/posix/executable_path.h"
-#include "platform/posix/file_replacer_posix.h"
-#include "platform/posix/front_end_module.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/instance_guard_posix.h"
-#include "platform/posix/open_file_limit.h"
+#include "platform/posix/instance_module.h"
 
 int main(int argc, char** argv) {
   using namespace quillaven;
-  RaiseOpenFileLimit();  // each listed job holds two files open
   PosixInstanceGuard guard;
-  PosixHandOffClient handOff;
-  PosixFileReplacer files;
-  const std::string exeDir = ExtractFileDir(ExecutablePath());
-  ProcessServices services{guard, handOff, files, exeDir,
-                           [&] { return LoadFrontEndModule(exeDir); }};
-  return RunProcess(JoinArguments(std::vector<std::string>(argv + 1, argv + argc)), services);
+  {
+    PosixHandOffClient handOff;
+    const std::string text = JoinArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto forwarded = TakeGuardOrForward(text, guard, handOff)) return *forwarded;
+  }
+  RunInstanceFunction runInstance;
+  try {
+    runInstance = LoadInstanceModule(ExtractFileDir(ExecutablePath()));
+  } catch (const Exception& error) {
+    return FailStart("cannot load the program library: " + error.Message(), guard);
+  }
+  return runInstance(guard);
 }

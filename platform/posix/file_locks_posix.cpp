@@ -32,14 +32,14 @@ class Descriptor {
 
 // Opens path for reading and locks it without waiting (operation LOCK_EX or LOCK_SH); -1 when
 // it is not a regular file or cannot be opened or locked. Opening waits for no FIFO writer and
-// never takes a terminal as the controlling one.
+// never takes a terminal as the controlling one; the descriptor stays non-blocking, which means
+// nothing for the regular file it is known to be.
 int OpenLocked(const std::string& path, int operation) {
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return -1;
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   if (flock(fd.Get(), operation | LOCK_NB) != 0) return -1;
-  if (fcntl(fd.Get(), F_SETFL, 0) != 0) return -1;
   return fd.Release();
 }
 

@@ -6,6 +6,7 @@ cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 DIR=$PREFIX/quillaven
 check "program installed" test -x "$DIR/quillaven"
 check "window library beside it" test -f "$DIR/libquillaven_ui.so"
+check "running instance's library beside it" test -f "$DIR/libquillaven_instance.so"
 check "icon" test -f "$DIR/quillaven.svg"
 check "desktop file names the installed program" grep -qx "Exec=\"$DIR/quillaven\"" "$DIR/quillaven.desktop"
 check "desktop file is valid" bash -c "! command -v desktop-file-validate >/dev/null || desktop-file-validate '$DIR/quillaven.desktop'"

@@ -127,6 +127,18 @@ check "window closed: nothing added" bash -c "! grep -q 'late.job' \"\$(ls -t '$
 check "one stop signal ends the box and the run with status 0" ended_within_10s_with_0
 rmdir "$CFG"
 
+# A program folder without the running instance's library: a clear message and status 1, and the
+# guard let go, so the next start is not sent to a running instance that is not there.
+mv "$APP/libquillaven_instance.so" "$WORK/instance.so"
+for attempt in first second; do
+  status=0
+  "$APP/quillaven" x.job 2>"$WORK/err" || status=$?
+  check "no instance library, $attempt start: status 1" test "$status" -eq 1
+  check "no instance library, $attempt start: message" \
+    grep -q "^quillaven: cannot load the program library: .*libquillaven_instance.so" "$WORK/err"
+done
+mv "$WORK/instance.so" "$APP/libquillaven_instance.so"
+
 # A log folder that cannot be written: a clear message and status 1, nothing saved.
 rm -rf "$APP/log" "$CFG"
 echo "in the way" >"$APP/log"

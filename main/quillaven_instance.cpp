@@ -1,0 +1,25 @@
+// libquillaven_instance.so: the running instance, loaded by the executable once it holds the guard.
+#include <string>
+#include <type_traits>
+
+#include "app/process_entry.h"
+#include "base/program_paths.h"
+#include "platform/posix/executable_path.h"
+#include "platform/posix/file_replacer_posix.h"
+#include "platform/posix/front_end_module.h"
+#include "platform/posix/hand_off_client_posix.h"
+#include "platform/posix/instance_module.h"
+#include "platform/posix/open_file_limit.h"
+
+extern "C" __attribute__((visibility("default"))) int QuillavenRunInstance(
+    quillaven::InstanceGuard& guard) noexcept {
+  using namespace quillaven;
+  static_assert(std::is_same_v<decltype(&QuillavenRunInstance), RunInstanceFunction>);
+  RaiseOpenFileLimit();  // each listed job holds two files open
+  PosixHandOffClient handOff;
+  PosixFileReplacer files;
+  const std::string exeDir = ExtractFileDir(ExecutablePath());
+  ProcessServices services{guard, handOff, files, exeDir,
+                           [&] { return LoadFrontEndModule(exeDir); }};
+  return RunInstance(services);
+}
