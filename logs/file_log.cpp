@@ -3,17 +3,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "interfaces/exception.h"
+#include "interfaces/last_in_out_error.h"
 
 namespace quillaven {
 namespace {
 
-[[noreturn]] void RaiseInOutError() {
-  const int code = errno;
-  throw EInOutError(code, std::strerror(code));
-}
+[[noreturn]] void RaiseInOutError() { throw LastInOutError(errno); }
 
 // Writes text to the file opened in mode, then flushes and closes it; raises on any failure.
 void WriteFile(const std::string& path, const char* mode, const std::string& text) {
