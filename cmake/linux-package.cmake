@@ -4,6 +4,8 @@
 # README.txt for Linux users and a desktop file that the README's lines fill in with the folder the
 # user unpacked it to. Included by the top-level CMakeLists.txt on Linux.
 
+# The README names the desktop file's place-holder, which configure_file would otherwise fill in.
+set(QUILLAVEN_DIR_PLACEHOLDER "@QUILLAVEN_DIR@")
 configure_file(${PROJECT_SOURCE_DIR}/docs/linux/README.txt.in
   ${PROJECT_BINARY_DIR}/package/README.txt @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION quillaven)
