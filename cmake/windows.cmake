@@ -11,6 +11,9 @@ target_include_directories(quillaven_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaven_core PUBLIC Threads::Threads)
 
 add_subdirectory(platform/win32)
+# The Win32 layer implements some of the core's interfaces (paths, the system's error texts) and
+# calls the core: the two static libraries need each other, so the linker goes through both again.
+target_link_libraries(quillaven_core PUBLIC quillaven_win32)
 add_subdirectory(ui/win32)
 add_subdirectory(main)
 include(cmake/windows-package.cmake)

@@ -1,11 +1,12 @@
-// Listing the jobs folder: plain, visible files matching the mask, sorted without regard to case.
+// Listing the jobs folder: plain files matching the mask, hidden and system files left out, sorted
+// without regard to case.
 #include "intake/job_file_list.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "interfaces/exception.h"
 #include "interfaces/file_system_path.h"
+#include "interfaces/last_in_out_error.h"
 
 namespace quillaven {
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 [[noreturn]] void RaiseInOutError(const std::error_code& error) {
-  throw EInOutError(error.value(), error.message());
+  throw LastInOutError(error.value());
 }
 
 // Bytes compare by their unsigned values, those of 8-bit names included.
@@ -67,7 +68,7 @@ void JobFileList::Update() {
        entry.increment(error)) {
     const std::string name = NarrowPath(entry->path().filename());
     std::error_code typeError;
-    if (name.front() == '.' || !entry->is_regular_file(typeError)) continue;
+    if (IsHiddenEntry(entry->path()) || !entry->is_regular_file(typeError)) continue;
     if (MatchesMask(name, mask_)) names_.push_back(name);
   }
   if (error) RaiseInOutError(error);

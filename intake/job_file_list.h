@@ -14,7 +14,8 @@ class JobFileList {
   void SetDirectory(const std::string& directory);
   void SetMask(const std::string& mask) { mask_ = mask; }
   // Enters the directory again and lists its plain files whose names match the mask without
-  // regard to letter case; names starting with "." and folders are left out. Throws EInOutError
+  // regard to letter case; folders and hidden files (IsHiddenEntry: names starting with "." on
+  // Linux, the hidden and system attributes on Windows) are left out. Throws EInOutError
   // when the directory cannot be entered or read.
   void Update();
 

@@ -7,4 +7,9 @@ std::filesystem::path FileSystemPath(const std::string& path) { return path; }
 
 std::string NarrowPath(const std::filesystem::path& path) { return path.string(); }
 
+bool IsHiddenEntry(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return !name.empty() && name.front() == '.';
+}
+
 }  // namespace quillaven

@@ -16,4 +16,8 @@ std::filesystem::path FileSystemPath(const std::string& path);
 // system's own 8-bit calls give it.
 std::string NarrowPath(const std::filesystem::path& path);
 
+// True when the directory entry at path is one that listings leave out as hidden: on Linux a name
+// that begins with "."; on Windows a file with the hidden or the system attribute.
+bool IsHiddenEntry(const std::filesystem::path& path);
+
 }  // namespace quillaven

@@ -3,18 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
-#include "interfaces/exception.h"
+#include "interfaces/last_in_out_error.h"
 
 namespace quillaven {
 namespace {
 
-[[noreturn]] void RaiseInOutError() {
-  const int code = errno;
-  throw EInOutError(code, std::strerror(code));
-}
+[[noreturn]] void RaiseInOutError() { throw LastInOutError(errno); }
 
 // Creates the file (or empties it) with text; raises on any failure.
 void WriteNewFile(const std::string& path, const std::string& text) {

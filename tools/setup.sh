@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine.
-#   bash tools/setup.sh run    installs the packages, builds, and starts Quillaven from build/
+#   bash tools/setup.sh run    installs the packages, builds the program alone, and starts
+#                              Quillaven from build/
 #   bash tools/setup.sh test   installs the packages, builds, and runs every test (as root: the
 #                              system tests make private network namespaces and a private cupsd)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgtest-dev libx11-dev)
-TEST_PACKAGES=(clang clang-format libclang-rt-14-dev cups-daemon cups-client xvfb xauth trayer xdotool dbus
-  dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
+TEST_PACKAGES=(clang clang-format ninja-build libclang-rt-14-dev cups-daemon cups-client xvfb xauth
+  trayer xdotool dbus dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
   gir1.2-atspi-2.0 procps psmisc openbox x11-utils fonts-dejavu-core)
 # The Windows program, cross-built and tested under Wine (tools/windows-tests.sh); Wine prints
 # through the CUPS library.
@@ -22,17 +23,19 @@ install_packages() {
     "$@" >/dev/null
 }
 
-build() {  # build FOLDER [cmake options...]
-  local folder=$1
-  shift
-  cmake -S . -B "$folder" "$@" >/dev/null
-  cmake --build "$folder" -j"$(nproc)"
+# What the program needs and no more: the executable builds its libraries and the front end first.
+# The tests are built by the test command only.
+PROGRAM_TARGETS=(quillaven)
+
+build_program() {  # build_program FOLDER
+  cmake -S . -B "$1" >/dev/null
+  cmake --build "$1" -j"$(nproc)" --target "${PROGRAM_TARGETS[@]}"
 }
 
 case "${1:-}" in
   run)
     install_packages "${BUILD_PACKAGES[@]}"
-    build build
+    build_program build
     exec build/quillaven
     ;;
   test)

@@ -3,36 +3,32 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/utf8.h"
 
 namespace quillaven {
 namespace {
 
-// Stands for a character outside the Basic Multilingual Plane, which no ANSI code page but
-// UTF-8 holds: one character the code page lacks, where its two UTF-16 halves would be two.
-inline constexpr wchar_t kLacking = 0xFFFD;
+// The lead byte of a four-byte sequence: a character outside the Basic Multilingual Plane.
+bool StartsFourByteSequence(char byte) { return static_cast<unsigned char>(byte) >= 0xF0; }
 
-bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
-// utf8, well-formed, in UTF-16 with each supplementary character as kLacking.
+// utf8, well-formed and within the Basic Multilingual Plane, in UTF-16.
 std::wstring Utf16Of(std::string_view utf8) {
   const int size = static_cast<int>(utf8.size());
   const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
   if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
-  std::wstring bmp;
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    bmp.push_back(IsHighSurrogate(wide[i]) ? kLacking : wide[i]);
-    if (IsHighSurrogate(wide[i])) ++i;
-  }
-  return bmp;
+  return wide;
 }
 
 }  // namespace
 
 std::string AnsiTextConverter::Utf8ToAnsi(std::string_view utf8) const {
-  // The rules of well-formedness are the program's own, the same on every system.
+  // The rules of well-formedness are the program's own, the same on every system. The decoder
+  // takes sequences of one to three bytes only: a four-byte one empties the text as a whole.
   if (utf8.empty() || !IsWellFormedUtf8(utf8)) return std::string();
+  if (std::any_of(utf8.begin(), utf8.end(), StartsFourByteSequence)) return std::string();
   const UINT codePage = codePage_ == CP_ACP ? GetACP() : codePage_;
   if (codePage == CP_UTF8) return std::string(utf8);
   const std::wstring wide = Utf16Of(utf8);

@@ -14,7 +14,8 @@ class AnsiTextConverter : public TextConverter {
   explicit AnsiTextConverter(unsigned codePage = 0) : codePage_(codePage) {}
 
   // utf8 in the code page, each character it lacks becoming its default character ("?"); empty
-  // when utf8 is not well-formed.
+  // when utf8 is not well-formed or holds a character outside the Basic Multilingual Plane (a
+  // four-byte sequence), which the system's decoder does not take.
   std::string Utf8ToAnsi(std::string_view utf8) const override;
 
  private:

@@ -26,4 +26,11 @@ std::string NarrowPath(const std::filesystem::path& path) {
   return narrow;
 }
 
+// Files are hidden by their attributes; a leading "." means nothing on Windows.
+bool IsHiddenEntry(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
 }  // namespace quillaven

@@ -9,11 +9,34 @@
 #undef OpenPrinter
 
 #include <algorithm>
+#include <vector>
 
 namespace quillaven {
 namespace {
 
 inline constexpr char kRawDatatype[] = "RAW";
+
+// Whether the spooler still holds job as a document to print: listed, and neither being deleted
+// nor deleted.
+bool StillHeld(HANDLE printer, DWORD job) {
+  DWORD needed = 0;
+  GetJobA(printer, job, 1, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> buffer(needed);
+  if (!GetJobA(printer, job, 1, buffer.data(), needed, &needed)) return false;
+  const DWORD status = reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status;
+  return (status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) == 0;
+}
+
+// Cuts a started document short with every means the spooler offers for it: its job deleted and
+// the printer's spooling aborted. True when the spooler still holds it all the same (Wine ignores
+// both): closing the printer would then end the document and print what it received, so that
+// printer must stay open.
+bool AbandonDocument(HANDLE printer, DWORD job) {
+  SetJobA(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
+  AbortPrinter(printer);
+  return StillHeld(printer, job);
+}
 
 }  // namespace
 
@@ -46,6 +69,7 @@ bool Win32Spooler::OpenPrinter(const std::string& name) {
   }
   if (*opened == nullptr) return false;
   printer_ = *opened;
+  keepOpen_ = std::make_shared<bool>(false);
   printerName_ = name;
   return true;
 }
@@ -64,8 +88,8 @@ bool Win32Spooler::StartDocument(const std::string& title) {
       bounds_.document);
   if (!answered) {
     // A document that starts after all is deleted again, before the printer closes.
-    calls_.Post([job, printer = printer_] {
-      if (*job != 0) SetJobA(printer, *job, 0, nullptr, JOB_CONTROL_DELETE);
+    calls_.Post([job, printer = printer_, keepOpen = keepOpen_] {
+      if (*job != 0 && AbandonDocument(printer, *job)) *keepOpen = true;
     });
     return false;
   }
@@ -114,16 +138,22 @@ bool Win32Spooler::EndDocument() {
 // Queued, not waited for: after a call that did not end in time it runs once that one has.
 void Win32Spooler::CancelDocument() {
   if (jobId_ == 0 || printer_ == nullptr) return;
-  calls_.Post([printer = printer_, job = jobId_] {
-    SetJobA(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
+  calls_.Post([printer = printer_, job = jobId_, keepOpen = keepOpen_] {
+    if (AbandonDocument(printer, job)) *keepOpen = true;
   });
   jobId_ = 0;
 }
 
+// A printer whose cut-short document the spooler would not let go of is left open: its document
+// then stays unfinished and is never printed, and the handle goes with the process.
 void Win32Spooler::ClosePrinter() {
   CancelDocument();
-  if (printer_ != nullptr) calls_.Post([printer = printer_] { ::ClosePrinter(printer); });
+  if (printer_ != nullptr)
+    calls_.Post([printer = printer_, keepOpen = keepOpen_] {
+      if (!*keepOpen) ::ClosePrinter(printer);
+    });
   printer_ = nullptr;
+  keepOpen_.reset();
   printerName_.clear();
 }
 

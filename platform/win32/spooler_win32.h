@@ -35,8 +35,9 @@ class Win32Spooler : public Spooler {
   bool EndDocument() override;
   // The spooler's job number of the document last handed over.
   int DocumentId() const override { return handedJobId_; }
-  // Deletes the started document from its queue (SetJobA, JOB_CONTROL_DELETE), so nothing of it
-  // is printed.
+  // Cuts the started document short so that nothing of it is printed: deleted from its queue
+  // (SetJobA, JOB_CONTROL_DELETE) and its spooling aborted (AbortPrinter); where the spooler holds
+  // it all the same (Wine), the printer is never closed, as closing would print what it got.
   void CancelDocument() override;
   void ClosePrinter() override;
 
@@ -49,6 +50,8 @@ class Win32Spooler : public Spooler {
   BoundedCalls calls_;
   std::string printerName_;
   void* printer_ = nullptr;
+  // Set, on the calls' thread, when the open printer's cut-short document must keep it open.
+  std::shared_ptr<bool> keepOpen_;
   unsigned long jobId_ = 0;  // started and not yet handed over or cancelled
   int handedJobId_ = 0;
 };

@@ -43,6 +43,16 @@ TEST_F(FileLogTest, EveryLineIsInTheFileWhenToLogReturns) {
   }
 }
 
+// The system's code and words for a file or a folder that is not there: on Linux the C library's
+// text for errno; on Windows the Win32 code and the system's message (in Wine's words).
+#ifdef _WIN32
+inline constexpr char kFileNotFound[] = "File not found";
+inline constexpr int kFolderNotFoundCode = 3;  // ERROR_PATH_NOT_FOUND
+#else
+inline constexpr char kFileNotFound[] = "No such file or directory";
+inline constexpr int kFolderNotFoundCode = 2;  // ENOENT
+#endif
+
 TEST_F(FileLogTest, ADeletedFileMakesEveryLaterMessageFailWithCode2AndIsNotRecreated) {
   TestFolder folder;
   TFileLog log({10}, folder / "run.log");
@@ -54,7 +64,7 @@ TEST_F(FileLogTest, ADeletedFileMakesEveryLaterMessageFailWithCode2AndIsNotRecre
       FAIL() << "no error raised";
     } catch (const EInOutError& error) {
       EXPECT_EQ(error.ErrorCode(), 2);
-      EXPECT_EQ(error.Message(), "No such file or directory");
+      EXPECT_EQ(error.Message(), kFileNotFound);
     }
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "run.log"));
@@ -66,7 +76,7 @@ TEST_F(FileLogTest, CreationInAMissingFolderRaisesTheInOutError) {
     TFileLog log({10}, folder / "missing/run.log");
     FAIL() << "no error raised";
   } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), 2);
+    EXPECT_EQ(error.ErrorCode(), kFolderNotFoundCode);
   }
 }
 

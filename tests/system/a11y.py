@@ -1,6 +1,7 @@
 """Reads the program's widget tree from the accessibility bus and acts on it, as a screen reader
 would. Usage:
   a11y.py unnamed              prints each control that has no spoken name
+  a11y.py windows              prints the role and name of each of the program's top-level objects
   a11y.py press NAME [WITHIN]  presses the control named NAME (first match)
   a11y.py find NAME [WITHIN]   exit 0 when a showing control is named NAME
   a11y.py set NAME VALUE [WITHIN]  sets the value of the spin box named NAME, as typing it does
@@ -52,6 +53,11 @@ def main():
         for node in walk(application()):
             if node.getRole() in CONTROL_ROLES and not node.name.strip():
                 print(node.getRoleName())
+        return 0
+    if command == "windows":
+        for node in application():
+            if node is not None:
+                print(node.getRoleName(), node.name)
         return 0
     name = sys.argv[2]
     value = sys.argv[3] if command == "set" else None

@@ -15,6 +15,10 @@ RUNNING=$!
 CHILDREN+=("$RUNNING")
 wait_for window_visible
 check "the program is on the accessibility bus" wait_for $A11Y find Jobs
+# Screen readers list windows by their role: the main window is a frame, not a filler.
+$A11Y windows >"$WORK/windows" || true
+check "the main window is announced as a window" grep -qx "frame Quillaven" "$WORK/windows"
+grep -qx "frame Quillaven" "$WORK/windows" || sed 's/^/  top-level: /' "$WORK/windows" >&2
 
 $A11Y unnamed >"$WORK/unnamed" || true
 check "every control of the Jobs page has a name" test ! -s "$WORK/unnamed"

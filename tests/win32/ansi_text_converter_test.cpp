@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/job_ticket.h"
+
 namespace quillaven {
 namespace {
 
@@ -21,7 +23,7 @@ TEST(AnsiTextConverterTest, WesternEuropeanCodePage) {
       {"\xE2\x82\xAC 5", "\x80 5"},        // the euro sign has a byte of its own
       {"\xE4\xB8\xAD\xE6\x96\x87", "??"},  // characters the page lacks
       {"\xC4\x81", "?"},                   // no look-alike "a" for a-macron
-      {"\xF0\x9F\x98\x80!", "?!"},         // outside the Basic Multilingual Plane
+      {"\xF0\x9F\x98\x80!", ""},           // outside the Basic Multilingual Plane
       {"\xE9", ""},                        // an ANSI byte, not UTF-8
       {"ok\xC3", ""},                      // cut off
       {"\xC0\xAF", ""},                    // overlong
@@ -33,9 +35,30 @@ TEST(AnsiTextConverterTest, WesternEuropeanCodePage) {
 
 TEST(AnsiTextConverterTest, TheUtf8CodePageTakesTheTextAsItIs) {
   const AnsiTextConverter utf8(CP_UTF8);
-  EXPECT_EQ(utf8.Utf8ToAnsi("R\xC3\xA9sum\xC3\xA9 \xF0\x9F\x98\x80"),
-            "R\xC3\xA9sum\xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8.Utf8ToAnsi("R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"),
+            "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC");
   EXPECT_EQ(utf8.Utf8ToAnsi("\xE9"), "");
+  EXPECT_EQ(utf8.Utf8ToAnsi("smile \xF0\x9F\x98\x80"), "");  // the decoder's rule holds here too
+}
+
+// The job's name as the panel, the log and the spooler get it: the three blanks are appended to a
+// converted name only, so a name the decoder refuses is empty as a whole.
+TEST(AnsiTextConverterTest, JobNamesGainThreeBlanksOrAreEmptyAsAWhole) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string converted;
+  } cases[] = {
+      {"plain", "Report", "Report   "},
+      {"empty name", "", "   "},
+      {"accented letter", "R\xC3\xA9sum\xC3\xA9", "R\xE9sum\xE9   "},
+      {"character the page lacks", "5 \xE4\xB8\xAD", "5 ?   "},
+      {"outside the Basic Multilingual Plane", "smile \xF0\x9F\x98\x80 x", ""},
+      {"highest character", "\xF4\x8F\xBF\xBF", ""},
+      {"one bad byte", "Report \xE9 2024", ""},
+  };
+  const AnsiTextConverter converter(kWesternEuropean);
+  for (const auto& c : cases) EXPECT_EQ(ConvertedJobName(c.name, converter), c.converted) << c.what;
 }
 
 TEST(AnsiTextConverterTest, TheDefaultIsTheSystemsAnsiCodePage) {

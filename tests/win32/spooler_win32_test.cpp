@@ -127,6 +127,39 @@ TEST_F(SpoolerTest, RawBytesReachTheQueueUnchanged) {
   }
 }
 
+// A document cut short (Cancel, or the program ending while it is sent) prints nothing of what it
+// received: Wine's spooler ignores the job's deletion and the abort, and would print it when its
+// printer closed. A whole document sent afterwards to the same queue is captured first and alone.
+TEST_F(SpoolerTest, ADocumentCutShortPrintsNothing) {
+  const std::string marker = RandomBytes(1000);
+  const struct {
+    const char* what;
+    bool cancelled;  // Cancel; otherwise the spooler object goes mid-document, as at the end
+  } cases[] = {{"cancelled", true}, {"ended mid-document", false}};
+  for (const auto& c : cases) {
+    const std::size_t before = captures_.Ids().size();
+    {
+      Win32Spooler spooler;
+      ASSERT_TRUE(spooler.OpenPrinter(kQueue));
+      ASSERT_TRUE(spooler.StartDocument("Cut short   "));
+      ASSERT_TRUE(spooler.StartPage());
+      const std::string block = RandomBytes(64 * 1024);
+      for (int i = 0; i < 16; ++i) ASSERT_TRUE(spooler.Write(block.data(), block.size()));
+      if (c.cancelled) {
+        spooler.CancelDocument();
+        spooler.ClosePrinter();
+      }
+    }
+    auto held = locks_.LockFile(DataFile("marker.prn", marker));
+    Win32Spooler next;
+    ASSERT_TRUE(PrintRawDocument(next, kQueue, "Marker   ", held.get())) << c.what;
+    ASSERT_TRUE(captures_.Reach(before + 1)) << c.what << ": the whole document not captured";
+    const std::vector<int> ids = captures_.Ids();
+    EXPECT_EQ(ids.size(), before + 1) << c.what << ": the cut-short document was printed too";
+    EXPECT_EQ(captures_.Title(ids.back()), "Marker   ") << c.what;
+  }
+}
+
 // A job from its ticket, through the core's Job over the Windows services: each copy a document
 // of its own, named by the ticket's UTF-8 name converted to the ANSI code page.
 TEST_F(SpoolerTest, AJobsCopiesArriveWholeUnderTheConvertedName) {

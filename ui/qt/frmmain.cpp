@@ -1,6 +1,7 @@
 // TfrmQuillaven: the window's start-up, what the model asks of it, and its close requests.
 #include "ui/qt/frmmain.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,9 +25,22 @@ inline constexpr char kNoTrayMessage[] =
     "Cannot Create System Shell Notification Icon: no tray on this desktop, "
     "the window minimises instead";
 
+namespace {
+
+// Screen readers list and announce windows by their role: the main window is one (a frame), not
+// the filler a plain widget is taken for.
+QAccessibleInterface* MainWindowAccessible(const QString&, QObject* object) {
+  auto* window = qobject_cast<TfrmQuillaven*>(object);
+  return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
+}  // namespace
+
 TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& services,
                              QWidget* parent)
     : QWidget(parent) {
+  static const bool accessibleAsWindow = (QAccessible::installFactory(MainWindowAccessible), true);
+  (void)accessibleAsWindow;
   BuildForm();
   MainWindowView& view = *this;
   model_ = std::make_unique<MainWindow>(exePath, services, loop_, view, *pnlJobs);

@@ -86,14 +86,17 @@ cp "$APP"/log/*.log "$E2E_OUT/jobs-run.log" 2>/dev/null || true
 winpath "$WORK/" >"$E2E_OUT/jobs-app-folder"
 
 # --- A failure while a hand-off is handled: the run log deleted under the running program. The
-# next line fails; the exception box shows the system's message; after OK the program goes on and
-# takes the next hand-off (which meets the same failure).
+# next line fails; the exception box shows the system's message for the error code (2, the file
+# not found), in Wine's words; after OK the program goes on and takes the next hand-off (which
+# meets the same failure).
 box_says() {  # box_says TEXT: the exception box is up, titled quillaven, saying TEXT; OK pressed
   local box
   box=$(drive message-box quillaven) || return 1
   printf '%s\n' "$box" | sed 's/^/  box: /'
   printf '%s\n' "$box" | grep -qxF "text: $1"
 }
+NOT_FOUND="File not found."
+NOT_A_FOLDER="Invalid name."
 job later cap "$WORK/inbox"
 start_program
 check "next run: the job kept from the first run is listed" \
@@ -102,14 +105,23 @@ rm "$APP"/log/*.log
 STATUS=0
 quillaven "$(winpath "$APP/jobs/waiting.prn.job")" || STATUS=$?
 check "deleted log: the hand-off is delivered (status $STATUS)" test "$STATUS" -eq 0
-check "deleted log: the box shows the system's message" box_says "No such file or directory."
+check "deleted log: the box shows the system's message" box_says "$NOT_FOUND"
 check "deleted log: the log is not made again" test -z "$(ls "$APP/log")"
 check "deleted log: the program goes on" program_running
 STATUS=0
 quillaven "$(winpath "$WORK/inbox/later.prn.job")" || STATUS=$?
 check "deleted log: the next hand-off is delivered (status $STATUS)" test "$STATUS" -eq 0
-check "deleted log: another box, as its first line fails too" box_says "No such file or directory."
+check "deleted log: another box, as its first line fails too" box_says "$NOT_FOUND"
 drive close "$MAIN" >/dev/null
 check "deleted log: the program ends with status 0" program_ended_with 0
+
+# --- jobs\ a file: it cannot be entered, so start-up fails in the box with the system's message
+# for the error code (Wine answers 123, the name not valid), and the program ends.
+rm -rf "$APP/jobs"
+printf 'not a folder' >"$APP/jobs"
+"$QUILLAVEN_WINE" "$APP/quillaven.exe" </dev/null >"$WORK/program.out" 2>&1 &
+PROGRAM=$!
+check "jobs a file: the box shows the system's message" box_says "$NOT_A_FOLDER"
+check "jobs a file: the program ends with status 0" program_ended_with 0
 show_failure_context
 finish
