@@ -69,8 +69,8 @@ bool Job::PrintRaw() {
   return PrintRawDocument(services_.spooler, PrinterName(), ConvertedName(), dataFile_.get());
 }
 
-RawPrintResult Job::PrintRaw(Spooler& spooler, PrintWatch& watch) {
-  return SendRawDocument(spooler, PrinterName(), ConvertedName(), dataFile_.get(), watch);
+RawPrintResult Job::PrintRaw(Spooler& spooler, RawPrintListener& listener) {
+  return SendRawDocument(spooler, PrinterName(), ConvertedName(), dataFile_.get(), listener);
 }
 
 }  // namespace quillaven
