@@ -226,7 +226,7 @@ TEST_F(JobListTest, CopiesTextOutOfRangeComesToTheCountThatPrintsWhenTheBoxIsLef
   const struct {
     const char* typed;
     int copies;
-  } cases[] = {{"0", 1}, {"20000", 10000}, {"-7", 1}, {"", 10000}};
+  } cases[] = {{"0", 1}, {"20000", 10000}, {"", 10000}, {"-7", 1}};  // "": the count stays
   for (const auto& c : cases) {
     panel.edCopies->setText(c.typed);
     QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
