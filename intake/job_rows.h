@@ -1,11 +1,10 @@
 // JobRows: the rows of a job list view that gives views only to the panels on screen: the shown
 // panels in list order, each row's top as a running sum of the rows' heights, and which rows a
-// viewport shows. Each front end's scroll box keeps its views by it.
+// viewport shows. The job list's view pool keeps its views by it.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,7 +14,7 @@ namespace quillaven {
 
 class JobRows {
  public:
-  // height measures a panel's row, in the view's pixels.
+  // `height` measures a panel's row, in the view's pixels.
   using Height = std::function<int(const JobPanel& panel)>;
   explicit JobRows(Height height) : height_(std::move(height)) {}
 
@@ -23,20 +22,21 @@ class JobRows {
   void Remove(const JobPanel& panel);
   // The rows are measured again when next asked (the view's width changed, say).
   void Invalidate() { measured_ = false; }
-  // Whether panel's row no longer has the height it was measured at (its status line came or
+  // Whether `panel`'s row no longer has the height it was measured at (its status line came or
   // went); the rows are measured again when next asked if so.
   bool Resized(const JobPanel& panel);
 
   std::size_t Count() const { return rows_.size(); }
   JobPanel* At(std::size_t row) const { return rows_[row]; }
-  // panel's row; Count() when it has none.
+  // `panel`'s row; Count() when it has none.
   std::size_t RowOf(const JobPanel* panel) const;
   int Top(std::size_t row);
   int Bottom(std::size_t row) { return Top(row + 1); }
   int Total() { return Top(rows_.size()); }
-  // The rows [first, end) that a viewport showing from top, height high, shows in part or whole.
+  // The rows [first, end) that a viewport showing from `top`, `height` high, shows in part or
+  // whole.
   std::pair<std::size_t, std::size_t> Shown(int top, int height);
-  // The viewport's top, moved as little as shows row wholly (its top first, where it is higher
+  // The viewport's top, moved as little as shows `row` wholly (its top first, where it is higher
   // than the viewport).
   int TopShowing(std::size_t row, int top, int height);
 
@@ -48,23 +48,5 @@ class JobRows {
   std::vector<int> tops_;        // each row's top, and the total height last
   bool measured_ = false;
 };
-
-// Takes the views of bound whose rows lie outside shown (or are gone) out of bound, then hands
-// each to free: first all are forgotten, so free may lay the list out again.
-template <typename View, typename Free>
-void FreeViewsOffScreen(const JobRows& rows, std::unordered_map<const JobPanel*, View*>& bound,
-                        std::pair<std::size_t, std::size_t> shown, Free free) {
-  std::vector<View*> leaving;
-  for (auto entry = bound.begin(); entry != bound.end();) {
-    const std::size_t row = rows.RowOf(entry->first);
-    if (row >= shown.first && row < shown.second) {
-      ++entry;
-      continue;
-    }
-    leaving.push_back(entry->second);
-    entry = bound.erase(entry);
-  }
-  for (View* view : leaving) free(view);
-}
 
 }  // namespace quillaven

@@ -100,7 +100,7 @@ bool Job::PrintRaw() {
   return PrintRawDocument(services_.spooler, PrinterName(), ConvertedName(), dataFile_.get());
 }
 
-RawPrintResult Job::PrintRaw(Spooler& spooler, PrintWatch& watch) {
+RawPrintResult Job::PrintRaw(Spooler& spooler, RawPrintListener& listener) {
   SharedDataFile dataFile(*this);
   bool held = false;
   {
@@ -108,7 +108,7 @@ RawPrintResult Job::PrintRaw(Spooler& spooler, PrintWatch& watch) {
     held = dataFile_ != nullptr;
   }
   return SendRawDocument(spooler, PrinterName(), ConvertedName(), held ? &dataFile : nullptr,
-                         watch);
+                         listener);
 }
 
 }  // namespace quillaven

@@ -72,10 +72,10 @@ class Job {
   // Prints the data file once, as one raw document named ConvertedName() on PrinterName().
   // False, with one line logged, when it could not be printed whole.
   bool PrintRaw();
-  // The same through spooler, which belongs to the calling thread, telling watch of the bytes
+  // The same through spooler, which belongs to the calling thread, telling listener of the bytes
   // handed over and stopping when it asks to. Once the files are freed, reads of the data file
   // fail.
-  RawPrintResult PrintRaw(Spooler& spooler, PrintWatch& watch);
+  RawPrintResult PrintRaw(Spooler& spooler, RawPrintListener& listener);
 
  private:
   class SharedDataFile;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/utf8.h"
 #include "interfaces/print_service_bounds.h"
 #include "jobs/job_files.h"
 #include "jobs/printer_watch.h"
@@ -28,6 +29,15 @@ std::string Copies(int count, int copies) {
 }  // namespace
 
 std::int32_t JobCounter() { return jobCounter; }
+
+std::string ShownValue(const std::string& value) {
+  if (value.size() <= kShownBytes) return value;
+  std::size_t cut = kShownBytes;
+  // UTF-8 text is cut before a character, never inside one.
+  if (IsWellFormedUtf8(value))
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return value.substr(0, cut) + "...";
+}
 
 std::string PrinterStateText(const PrinterStatus* status) {
   if (status == nullptr) return "Checking the printer\u2026";
@@ -62,7 +72,8 @@ JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
     if (name == job_->PrinterName()) ShowPrinterState();
   });
   printerWatch_->Watch(job_->PrinterName());
-  printerStateText_ = quillaven::PrinterStateText(nullptr);
+  // The state other panels of the printer had asked for shows at once; the next answer follows.
+  printerStateText_ = quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
 }
 
 JobPanel::~JobPanel() {
@@ -82,8 +93,53 @@ JobPanel::~JobPanel() {
   if (pressLeftRunning_) static_cast<void>(job_.release());
 }
 
+std::string JobPanel::JobNameCaption() const {
+  return "file: " + ShownValue(job_->ConvertedName());
+}
+
+std::string JobPanel::PrinterNameCaption() const {
+  return "printer: " + ShownValue(job_->PrinterName());
+}
+
+// The converted name without the blanks it carries, cut as the label cuts it.
+std::string JobPanel::SpokenName() const {
+  const std::string& name = job_->ConvertedName();
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return "Job";
+  return "Job " + ShownValue(name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
+JobPanelButtons JobPanel::Buttons() const {
+  return {!Printing(), Printing() && !cancelling_, !Printing()};
+}
+
 void JobPanel::SetCopies(int copies) {
   copies_ = std::clamp(copies, kMinCopies, kMaxCopies);
+  Changed(JobPanelChange::kCopies);
+}
+
+int CopiesOfText(const std::string& text, int current) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  long long count = 0;
+  bool digits = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      count = std::min<long long>(count * 10 + (c - '0'), kMaxCopies + 1LL);
+    } else if (c != ',' && c != '.' && c != ' ' && c != '\'') {
+      return current;  // no number
+    }
+  }
+  if (!digits) return current;
+  return static_cast<int>(std::clamp<long long>(negative ? -count : count, kMinCopies, kMaxCopies));
+}
+
+void JobPanel::EnterCopies(const std::string& text) {
+  copies_ = CopiesOfText(text, copies_);
   Changed(JobPanelChange::kCopies);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -35,6 +36,17 @@ enum class JobPanelChange {
   kPrinting,      // Printing, Cancelling: which buttons work
   kCopies,        // Copies
   kHidden,        // printed with "Delete afte printing": the panel is no longer shown
+};
+
+// The count of copies the copies box's text stands for, kept within kMinCopies..kMaxCopies
+// (thousands separators and blanks skipped); current where the text is no number.
+int CopiesOfText(const std::string& text, int current);
+
+// Which of Print, Cancel and Delete work.
+struct JobPanelButtons {
+  bool print;
+  bool cancel;
+  bool remove;
 };
 
 // Told of every change of a panel, on the window's thread.
@@ -76,6 +88,10 @@ class JobPanel {
   int GetCopies() const { return static_cast<std::int16_t>(copies_); }
   // Sets the copies box, kept within kMinCopies..kMaxCopies as the spin box keeps it.
   void SetCopies(int copies);
+  // The copies box's text was left or Print is pressed: the box comes to the count that prints,
+  // the text's number kept within kMinCopies..kMaxCopies (its thousands separators skipped), or
+  // the count it showed before where the text is no number. The view is told either way.
+  void EnterCopies(const std::string& text);
   // Whether a typed character may reach the copies box: nothing above "9" does.
   static bool edCopiesKeyPress(char key) { return static_cast<unsigned char>(key) <= '9'; }
   bool DeleteAfterPrinting() const { return deleteAfterPrinting_; }
@@ -94,6 +110,14 @@ class JobPanel {
   // copies are with the spooler or dropped); the job stays with the press and is never freed.
   // False then.
   bool FinishPrinting(std::chrono::steady_clock::time_point deadline);
+
+  // The captions of the name's and the printer's lines, and the name a screen reader gives the
+  // panel.
+  std::string JobNameCaption() const;
+  std::string PrinterNameCaption() const;
+  std::string SpokenName() const;
+  // Print and Delete while no press runs; Cancel while one runs, until it is pressed.
+  JobPanelButtons Buttons() const;
 
   // A press is sending or following this job's copies.
   bool Printing() const { return press_ != nullptr; }
@@ -143,6 +167,12 @@ class JobPanel {
   std::unique_ptr<PressThread> press_;
   bool pressLeftRunning_ = false;  // job_ belongs to a press left running
 };
+
+// A ticket value as a label shows it: a value of any length would stall the window while the
+// label lays it out, so the label shows its first kShownBytes bytes (never half a UTF-8
+// character) and "..."; the run log keeps it whole.
+inline constexpr std::size_t kShownBytes = 500;
+std::string ShownValue(const std::string& value);
 
 // The printer-state line for status, as a panel shows it; status null: not asked yet.
 std::string PrinterStateText(const PrinterStatus* status);

@@ -10,10 +10,10 @@ namespace quillaven {
 namespace {
 
 // The bytes of one copy, counted into the progress of the whole press.
-class CopyWatch : public PrintWatch {
+class CopyListener : public RawPrintListener {
  public:
-  CopyWatch(PressListener& listener, StopFlag& stop, std::uint64_t before, std::uint64_t unit,
-            std::uint64_t total)
+  CopyListener(PressListener& listener, StopFlag& stop, std::uint64_t before, std::uint64_t unit,
+               std::uint64_t total)
       : listener_(listener), stop_(stop), before_(before), unit_(unit), total_(total) {}
 
   void Log(const std::string& line) override { listener_.Log(line); }
@@ -79,8 +79,8 @@ void PrintPress::Send() {
       return;
     }
     listener_.Sending(copy + 1, copies_);
-    CopyWatch watch(listener_, stop_, unit * copy, unit, total);
-    switch (job_.PrintRaw(spooler_, watch)) {
+    CopyListener copyListener(listener_, stop_, unit * copy, unit, total);
+    switch (job_.PrintRaw(spooler_, copyListener)) {
       case RawPrintResult::kStopped:
         report_.stopped = true;
         return;

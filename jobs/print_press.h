@@ -45,12 +45,12 @@ class PressListener {
   virtual ~PressListener() = default;
   // A line for the run log; the lines come in the order they are to be written.
   virtual void Log(const std::string& line) = 0;
-  // handed of total units are with the spooler: bytes, over all copies (copies, when the data
-  // file is empty).
+  // `handed` of `total` units are with the spooler: bytes, over all copies (copies, when the
+  // data file is empty).
   virtual void Progress(std::uint64_t handed, std::uint64_t total) = 0;
-  // Copy number copy (from 1) of copies is being sent.
+  // Copy number `copy` (from 1) of `copies` is being sent.
   virtual void Sending(int copy, int copies) = 0;
-  // Every copy has been sent; waiting of the handed ones have not ended in the spooler yet.
+  // Every copy has been sent; `waiting` of the `handed` ones have not ended in the spooler yet.
   virtual void Following(int waiting, int handed) = 0;
 };
 

@@ -19,19 +19,19 @@ struct Streamed {
 
 // Copies the whole file into the started page through one buffer, asking before each block
 // whether to go on.
-Streamed Stream(Spooler& spooler, HeldFile& dataFile, PrintWatch& watch) {
+Streamed Stream(Spooler& spooler, HeldFile& dataFile, RawPrintListener& listener) {
   if (!dataFile.Rewind()) return {Transfer::kReadFailed, 0};
   const auto buffer = std::make_unique_for_overwrite<char[]>(kPrintBlockSize);
   std::uint64_t total = 0;
   for (;;) {
-    if (watch.StopRequested()) return {Transfer::kStopped, total};
+    if (listener.StopRequested()) return {Transfer::kStopped, total};
     const std::int64_t got = dataFile.Read(buffer.get(), kPrintBlockSize);
     if (got == 0) return {Transfer::kComplete, total};
     if (got < 0) return {Transfer::kReadFailed, total};
     if (!spooler.Write(buffer.get(), static_cast<std::size_t>(got)))
       return {Transfer::kWriteFailed, total};
     total += static_cast<std::uint64_t>(got);
-    watch.Handed(static_cast<std::size_t>(got));
+    listener.Handed(static_cast<std::size_t>(got));
   }
 }
 
@@ -41,9 +41,9 @@ void EndOrCancel(Spooler& spooler) {
 }
 
 // A step that fails once a stop was asked for was cut short by it: the copy is stopped.
-RawPrintResult Fail(PrintWatch& watch, const char* message) {
-  if (watch.StopRequested()) return RawPrintResult::kStopped;
-  watch.Log(message);
+RawPrintResult Fail(RawPrintListener& listener, const char* message) {
+  if (listener.StopRequested()) return RawPrintResult::kStopped;
+  listener.Log(message);
   return RawPrintResult::kFailed;
 }
 
@@ -51,37 +51,43 @@ const char* TransferError(Transfer outcome) {
   return outcome == Transfer::kReadFailed ? kRawFileReadError : kWritePrinterError;
 }
 
-}  // namespace
+// A print nobody follows: its lines go to the run log, and nothing stops it.
+class RunLogListener : public RawPrintListener {
+ public:
+  void Log(const std::string& line) override { ToLog(kLogChannel, line); }
+  void Handed(std::size_t) override {}
+  bool StopRequested() override { return false; }
+};
 
-void PrintWatch::Log(const std::string& line) { ToLog(kLogChannel, line); }
+}  // namespace
 
 RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
                                const std::string& documentName, HeldFile* dataFile,
-                               PrintWatch& watch) {
+                               RawPrintListener& listener) {
   // Printer, document, page: each failure leaves nothing open behind it.
-  if (!spooler.OpenPrinter(printerName)) return Fail(watch, kOpenPrinterError);
+  if (!spooler.OpenPrinter(printerName)) return Fail(listener, kOpenPrinterError);
   if (!spooler.StartDocument(documentName)) {
     spooler.ClosePrinter();
-    return Fail(watch, kStartDocError);
+    return Fail(listener, kStartDocError);
   }
   if (!spooler.StartPage()) {
     EndOrCancel(spooler);
     spooler.ClosePrinter();
-    return Fail(watch, kStartPageError);
+    return Fail(listener, kStartPageError);
   }
   if (dataFile == nullptr) {
     EndOrCancel(spooler);
     spooler.ClosePrinter();
-    return Fail(watch, kRawFileNotOpen);
+    return Fail(listener, kRawFileNotOpen);
   }
 
   // A document that lost part of its bytes, or was stopped, is cancelled, never printed.
-  const Streamed streamed = Stream(spooler, *dataFile, watch);
+  const Streamed streamed = Stream(spooler, *dataFile, listener);
   if (streamed.outcome != Transfer::kComplete) {
     spooler.CancelDocument();
     spooler.ClosePrinter();
     if (streamed.outcome == Transfer::kStopped) return RawPrintResult::kStopped;
-    return Fail(watch, TransferError(streamed.outcome));
+    return Fail(listener, TransferError(streamed.outcome));
   }
 
   // A spooler may refuse to end a document without bytes; there was nothing to print then.
@@ -90,7 +96,7 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
     spooler.CancelDocument();
     if (streamed.bytes > 0) {
       spooler.ClosePrinter();
-      return Fail(watch, kEndDocError);
+      return Fail(listener, kEndDocError);
     }
   }
   spooler.ClosePrinter();
@@ -99,8 +105,8 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
 
 bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
                       const std::string& documentName, HeldFile* dataFile) {
-  PrintWatch unwatched;
-  return SendRawDocument(spooler, printerName, documentName, dataFile, unwatched) ==
+  RunLogListener runLog;
+  return SendRawDocument(spooler, printerName, documentName, dataFile, runLog) ==
          RawPrintResult::kPrinted;
 }
 

@@ -21,17 +21,16 @@ inline constexpr char kRawFileReadError[] = "ERROR: RAW file read failed.";
 inline constexpr char kWritePrinterError[] = "Error: WritePrinter()";
 inline constexpr char kEndDocError[] = "Error: EndDocPrinter()";
 
-// What the one who runs a print may see and steer of it. By default its lines go to the run log,
-// progress goes unseen and nothing stops it.
-class PrintWatch {
+// What the one who runs a print hears and steers of it.
+class RawPrintListener {
  public:
-  virtual ~PrintWatch() = default;
-  // The print sequence's line for a failure.
-  virtual void Log(const std::string& line);
-  // size more bytes of the document are with the spooler.
-  virtual void Handed(std::size_t size) { (void)size; }
+  virtual ~RawPrintListener() = default;
+  // The print sequence's `line` for a failure.
+  virtual void Log(const std::string& line) = 0;
+  // `size` more bytes of the document are with the spooler.
+  virtual void Handed(std::size_t size) = 0;
   // Asked before each block is read: true abandons the document.
-  virtual bool StopRequested() { return false; }
+  virtual bool StopRequested() = 0;
 };
 
 enum class RawPrintResult {
@@ -40,17 +39,17 @@ enum class RawPrintResult {
   kStopped,  // abandoned on request, or failed once a stop was asked for; nothing logged
 };
 
-// Sends dataFile, from its start, to printerName as one raw document named documentName, and
+// Sends `dataFile`, from its start, to `printerName` as one raw document named `documentName`, and
 // logs a failure as one line. True when the whole file was handed over and the document ended,
 // or the file was empty; false after any failure, in which case nothing of the document stays in
-// the queue. dataFile null: the data file is not open.
+// the queue. `dataFile` null: the data file is not open.
 bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
                       const std::string& documentName, HeldFile* dataFile);
-// The same, telling watch of each block handed over and asking it before each block whether to
+// The same, telling `listener` of each block handed over and asking it before each block whether to
 // go on; a document stopped part-way is cancelled like one that failed, and nothing of it stays
 // in the queue.
 RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
                                const std::string& documentName, HeldFile* dataFile,
-                               PrintWatch& watch);
+                               RawPrintListener& listener);
 
 }  // namespace quillaven

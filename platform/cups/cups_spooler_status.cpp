@@ -11,30 +11,19 @@
 namespace quillaven {
 namespace {
 
-enum IppPrinterState { kIppPrinterIdle = 3, kIppPrinterProcessing = 4 };
-enum IppJobState {
-  kIppJobPending = 3,
-  kIppJobHeld = 4,
-  kIppJobProcessing = 5,
-  kIppJobStopped = 6,
-  kIppJobCanceled = 7,
-  kIppJobAborted = 8,
-  kIppJobCompleted = 9,
-};
-
 SpoolJobState JobState(int ippState) {
   switch (ippState) {
-    case kIppJobPending:
-    case kIppJobHeld:
-    case kIppJobStopped:
+    case IPP_JSTATE_PENDING:
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_STOPPED:
       return SpoolJobState::kWaiting;
-    case kIppJobProcessing:
+    case IPP_JSTATE_PROCESSING:
       return SpoolJobState::kPrinting;
-    case kIppJobCanceled:
+    case IPP_JSTATE_CANCELED:
       return SpoolJobState::kCancelled;
-    case kIppJobAborted:
+    case IPP_JSTATE_ABORTED:
       return SpoolJobState::kAborted;
-    case kIppJobCompleted:
+    case IPP_JSTATE_COMPLETED:
       return SpoolJobState::kCompleted;
     default:
       return SpoolJobState::kUnknown;
@@ -42,8 +31,8 @@ SpoolJobState JobState(int ippState) {
 }
 
 PrinterStatus::State PrinterState(int ippState) {
-  if (ippState == kIppPrinterIdle) return PrinterStatus::State::kIdle;
-  if (ippState == kIppPrinterProcessing) return PrinterStatus::State::kPrinting;
+  if (ippState == IPP_PSTATE_IDLE) return PrinterStatus::State::kIdle;
+  if (ippState == IPP_PSTATE_PROCESSING) return PrinterStatus::State::kPrinting;
   return PrinterStatus::State::kStopped;
 }
 

@@ -18,6 +18,7 @@
 #include "intake/job_list.h"
 #include "jobs/job.h"
 #include "log_registry.h"
+#include "logs/ulogs.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -148,6 +149,14 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
   }
 }
 
+// A print nobody follows: its lines go to the run log.
+class RunLogListener : public RawPrintListener {
+ public:
+  void Log(const std::string& line) override { ToLog(kLogChannel, line); }
+  void Handed(std::size_t) override {}
+  bool StopRequested() override { return false; }
+};
+
 TEST_F(EndOfRunTest, AReadOfTheDataFileFailsOnceTheJobsFilesAreFreed) {
   const std::string ticket = Ticket("r.prn", "cap");
   Job job(ticket, {locks_, text_, spooler_, &printing_});
@@ -156,8 +165,8 @@ TEST_F(EndOfRunTest, AReadOfTheDataFileFailsOnceTheJobsFilesAreFreed) {
   EXPECT_FALSE(job.DataFileHeld());
   testing::Transcript sent;
   testing::FakeSpooler spooler(sent);
-  PrintWatch watch;
-  EXPECT_EQ(job.PrintRaw(spooler, watch), RawPrintResult::kFailed);
+  RunLogListener listener;
+  EXPECT_EQ(job.PrintRaw(spooler, listener), RawPrintResult::kFailed);
   EXPECT_TRUE(Logged("ERROR: RAW file not open."));
 }
 

@@ -187,7 +187,7 @@ TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
 }
 
 // Counts what it is told and asks to stop once it has been asked stopAt times (0: never).
-class CountingWatch : public PrintWatch {
+class CountingListener : public RawPrintListener {
  public:
   void Log(const std::string& line) override { lines.push_back(line); }
   void Handed(std::size_t size) override { handed.push_back(size); }
@@ -201,7 +201,7 @@ class CountingWatch : public PrintWatch {
 
 TEST_F(PrintRawTest, AWatchedPrintTellsEachBlockHandedOverAndAsksBeforeEachRead) {
   FakeHeldFile file(Bytes(65537));
-  CountingWatch watch;
+  CountingListener watch;
   EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &file, watch), RawPrintResult::kPrinted);
   EXPECT_EQ(watch.handed, (std::vector<std::size_t>{65536, 1}));
   EXPECT_EQ(watch.asked, file.reads);
@@ -221,7 +221,7 @@ TEST_F(PrintRawTest, AStopCancelsTheDocumentBetweenBlocksWithoutALine) {
   for (const auto& c : cases) {
     transcript_.clear();
     FakeHeldFile file(Bytes(c.size));
-    CountingWatch watch;
+    CountingListener watch;
     watch.stopAt = c.stopAt;
     EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &file, watch), RawPrintResult::kStopped)
         << c.stopAt;
@@ -236,7 +236,7 @@ TEST_F(PrintRawTest, AStopCancelsTheDocumentBetweenBlocksWithoutALine) {
 
 TEST_F(PrintRawTest, AWatchedPrintGivesItsFailureLineToTheWatchInsteadOfTheLog) {
   spooler_.refuse = {"OpenPrinter"};
-  CountingWatch watch;
+  CountingListener watch;
   EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", nullptr, watch), RawPrintResult::kFailed);
   EXPECT_EQ(watch.lines, std::vector<std::string>{"Error: OpenPrinter()"});
   EXPECT_EQ(transcript_, Transcript{"OpenPrinter(cap)"});

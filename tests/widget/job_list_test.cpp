@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,6 +123,19 @@ TEST_F(JobListTest, AnEmptyJobsFolderAddsNothing) {
   EXPECT_TRUE(LinesStartingWith("Add Job: ").empty());
 }
 
+// The empty list says how jobs come, for screen readers too, until a job is listed.
+TEST_F(JobListTest, TheEmptyListSaysWhereJobsComeFromUntilOneIsListed) {
+  auto window = platform_.OpenWindow(folder_);
+  auto* text = window->pnlJobs->findChild<QLabel*>("lbEmptyList");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->isVisibleTo(window.get()));
+  EXPECT_TRUE(text->text().startsWith("No jobs yet."));
+  EXPECT_TRUE(text->text().contains(QString::fromStdString(folder_ / "jobs/")));
+  EXPECT_EQ(text->accessibleName(), text->text());
+  window->AddJob(folder_ / ("jobs/" + Ticket("a", "")));
+  EXPECT_FALSE(text->isVisibleTo(window.get())) << "gone as soon as a job is listed";
+}
+
 TEST_F(JobListTest, FindJobPanelComparesPathsByteForByte) {
   const std::string ticket = Ticket("a", "");
   auto window = platform_.OpenWindow(folder_);
@@ -202,6 +216,24 @@ TEST_F(JobListTest, TheCopiesBoxTakesNothingAboveNineAndStaysWithin1To10000) {
   QTest::keyClick(panel.edCopies, Qt::Key_Up);
   EXPECT_EQ(panel.GetCopies(), 10000) << "no wrap";
   EXPECT_EQ(panel.edCopies->text(), QLocale().toString(10000));
+}
+
+// Text the spin box would not take comes to the count that prints once the box is left.
+TEST_F(JobListTest, CopiesTextOutOfRangeComesToTheCountThatPrintsWhenTheBoxIsLeft) {
+  Ticket("a", "copies=3");
+  auto window = platform_.OpenWindow(folder_);
+  TfrmJobs& panel = *window->JobPanels()[0];
+  const struct {
+    const char* typed;
+    int copies;
+  } cases[] = {{"0", 1}, {"20000", 10000}, {"", 10000}, {"-7", 1}};  // "": the count stays
+  for (const auto& c : cases) {
+    panel.edCopies->setText(c.typed);
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(panel.edCopies, &left);
+    EXPECT_EQ(panel.GetCopies(), c.copies) << '"' << c.typed << '"';
+    EXPECT_EQ(panel.edCopies->text(), QLocale().toString(c.copies)) << "the box shows the count";
+  }
 }
 
 TEST_F(JobListTest, TicketCopiesReachTheBoxAsASigned16BitNumberWithinItsRange) {

@@ -14,18 +14,11 @@
 #include <algorithm>
 
 #include "intake/job_list.h"
+#include "jobs/job_panel_form.h"
 #include "ui/qt/job_scroll_box.h"
 
 namespace quillaven {
 namespace {
-
-// A ticket value as a label shows it: a name of any length would stall the window while the
-// label lays it out, so the label shows its start; the run log keeps it whole.
-QString Shown(const std::string& value) {
-  constexpr int kShownCharacters = 500;
-  const QString text = QString::fromLocal8Bit(value);
-  return text.size() <= kShownCharacters ? text : text.left(kShownCharacters) + QChar(0x2026);
-}
 
 void SetSpoken(QLabel* label, const QString& text) {
   label->setText(text);
@@ -36,7 +29,7 @@ void SetSpoken(QLabel* label, const QString& text) {
 
 TfrmJobs::TfrmJobs(QWidget* parent) : QFrame(parent) {
   BuildForm();
-  baseHeight_ = std::max(kPanelHeight, sizeHint().height());
+  baseHeight_ = std::max(panel_form::kHeight, sizeHint().height());
 }
 
 int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
@@ -55,11 +48,10 @@ void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
     setObjectName("frmJobs");
     return;
   }
-  const Job& job = panel_->TheJob();
   setObjectName(QString::fromStdString(panel_->Name()));
-  setAccessibleName("Job " + QString::fromLocal8Bit(job.ConvertedName()).trimmed());
-  lbJobName->setText("file: " + Shown(job.ConvertedName()));
-  lbPrinterName->setText("printer: " + Shown(job.PrinterName()));
+  setAccessibleName(QString::fromLocal8Bit(panel_->SpokenName()));
+  lbJobName->setText(QString::fromLocal8Bit(panel_->JobNameCaption()));
+  lbPrinterName->setText(QString::fromLocal8Bit(panel_->PrinterNameCaption()));
   {
     const QSignalBlocker blocker(chbDelAfterPrinting);
     chbDelAfterPrinting->setChecked(panel_->DeleteAfterPrinting());
@@ -94,8 +86,15 @@ void TfrmJobs::Show(JobPanelChange change) {
   }
 }
 
+// Print takes the count the copies box shows, brought within range first.
 void TfrmJobs::btnSendToPrinterClick() {
-  if (panel_) panel_->btnSendToPrinterClick();
+  if (panel_ == nullptr) return;
+  EnterCopies();
+  panel_->btnSendToPrinterClick();
+}
+
+void TfrmJobs::EnterCopies() {
+  if (panel_) panel_->EnterCopies(edCopies->text().toLocal8Bit().toStdString());
 }
 
 void TfrmJobs::BitBtn2Click() {
@@ -111,7 +110,11 @@ void TfrmJobs::ShowStatus() {
   lbStatus->setText(text);
   lbStatus->setAccessibleName(text);
   lbStatus->setToolTip(text);
-  lbStatus->setStyleSheet(panel_->StatusIsProblem() ? "color: #a00000" : QString());
+  const panel_form::Colour red = panel_form::kProblemColour;
+  lbStatus->setStyleSheet(
+      panel_->StatusIsProblem()
+          ? QString("color: rgb(%1, %2, %3)").arg(red.red).arg(red.green).arg(red.blue)
+          : QString());
   lbStatus->setVisible(!text.isEmpty());  // the panel grows by the line
 }
 
@@ -120,10 +123,10 @@ void TfrmJobs::ShowPrinterState() {
 }
 
 void TfrmJobs::ShowButtons() {
-  const bool printing = panel_->Printing();
-  btnSendToPrinter->setEnabled(!printing);
-  BitBtn1->setEnabled(!printing);
-  BitBtn2->setEnabled(printing && !panel_->Cancelling());
+  const JobPanelButtons enabled = panel_->Buttons();
+  btnSendToPrinter->setEnabled(enabled.print);
+  BitBtn2->setEnabled(enabled.cancel);
+  BitBtn1->setEnabled(enabled.remove);
 }
 
 void TfrmJobs::ShowCopies() {
@@ -170,6 +173,7 @@ bool TfrmJobs::focusNextPrevChild(bool next) {
 }
 
 bool TfrmJobs::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edCopies && event->type() == QEvent::FocusOut) EnterCopies();
   if (watched == edCopies && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     const QByteArray bytes = text.toLocal8Bit();

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <string>
 
+#include "intake/job_view_pool.h"
 #include "jobs/job_panel.h"
 
 class QCheckBox;
@@ -20,20 +21,17 @@ namespace quillaven {
 
 class JobList;
 
-// The panel's designed height.
-inline constexpr int kPanelHeight = 73;
-
-class TfrmJobs : public QFrame {
+class TfrmJobs : public QFrame, public JobView {
   Q_OBJECT
 
  public:
   explicit TfrmJobs(QWidget* parent = nullptr);
 
   // Shows panel of list, or nothing (null): the view is free for another panel.
-  void Bind(JobPanel* panel, JobList* list);
+  void Bind(JobPanel* panel, JobList* list) override;
   JobPanel* Panel() const { return panel_; }
   // Shows what changed of the bound panel.
-  void Show(JobPanelChange change);
+  void Show(JobPanelChange change) override;
   // The height this view takes to show panel at width: the form's own, and the status line's
   // below it once there is one.
   int HeightFor(const JobPanel& panel, int width) const;
@@ -67,6 +65,8 @@ class TfrmJobs : public QFrame {
   void ShowPrinterState();
   void ShowButtons();
   void ShowCopies();
+  // The copies box's text as the count that prints, shown.
+  void EnterCopies();
   // The controls that take the focus, in Tab order.
   QList<QWidget*> FocusChain() const;
 
@@ -92,7 +92,7 @@ class TfrmJobs : public QFrame {
  private:
   JobPanel* panel_ = nullptr;
   JobList* list_ = nullptr;
-  int baseHeight_ = kPanelHeight;  // without the status line, in the desktop's font
+  int baseHeight_ = 0;  // without the status line, in the desktop's font
 };
 
 }  // namespace quillaven

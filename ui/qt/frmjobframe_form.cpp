@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "jobs/job_panel_form.h"
 #include "ui/qt/caption_fit.h"
 #include "ui/qt/frmjobframe.h"
 #include "ui/qt/named.h"
@@ -16,21 +17,13 @@
 namespace quillaven {
 namespace {
 
+using namespace panel_form;
+
 // The designed sizes, kept wherever the desktop's font fits in them.
-inline constexpr QSize kPanelSize{449, 73};
-inline constexpr QSize kButtonSize{60, 25};
-inline constexpr int kButtonsLeft = 8, kButtonsTop = 8, kButtonGap = 4, kButtonsRight = 3;
-inline constexpr int kPanel2Width = 199;
-inline constexpr int kLabelHeight = 13;
-inline constexpr int kCopiesTop = 32;       // the copies row, below the two labels
-inline constexpr int kCopiesEditLeft = 36;  // the label ends 3 pixels left of it
-inline constexpr int kCopiesLabelGap = 3;
-inline constexpr QSize kCopiesSize{82, 21};  // the edit and its up-down
-inline constexpr int kCheckBoxGap = 10;
-inline constexpr QSize kCheckBoxSize{121, 17};
-inline constexpr int kStateTop = 37;
-inline constexpr int kStateHeight = 30;
-inline constexpr int kProgressHeight = 10;
+inline constexpr QSize kPanelSize{kWidth, kHeight};
+inline constexpr QSize kButtonSize{kButtonWidth, kButtonHeight};
+inline constexpr QSize kCopiesSize{kCopiesWidth, kCopiesHeight};
+inline constexpr QSize kCheckBoxSize{kCheckBoxWidth, kCheckBoxHeight};
 
 QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
   auto* button = Named(new QPushButton(caption, parent), name);
@@ -67,7 +60,7 @@ void TfrmJobs::BuildForm() {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAutoFillBackground(true);
   QPalette green = palette();
-  green.setColor(QPalette::Window, QColor(192, 220, 192));
+  green.setColor(QPalette::Window, QColor(kPanelColour.red, kPanelColour.green, kPanelColour.blue));
   setPalette(green);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +69,7 @@ void TfrmJobs::BuildForm() {
   outer->addWidget(Panel1);
   // The panel's row, and below it the status line across the whole panel once there is one.
   auto* column = new QVBoxLayout(Panel1);
-  column->setContentsMargins(1, 1, 1, 1);
+  column->setContentsMargins(kBevel, kBevel, kBevel, kBevel);
   column->setSpacing(0);
   auto* row = new QHBoxLayout;
   column->addLayout(row, 1);
@@ -115,11 +108,11 @@ void TfrmJobs::BuildJobPart() {
   labels->addLayout(BuildCopiesRow());
   labels->addStretch();
   pbPrinting = Named(new QProgressBar(Panel3), "pbPrinting");
-  pbPrinting->setRange(0, 100);
+  pbPrinting->setRange(0, kProgressMax);
   pbPrinting->setValue(0);
   pbPrinting->setFixedHeight(kProgressHeight);
   pbPrinting->setTextVisible(false);
-  pbPrinting->setAccessibleName("Printing progress");
+  pbPrinting->setAccessibleName(kProgressName);
   labels->addWidget(pbPrinting);
 }
 
@@ -129,29 +122,29 @@ QHBoxLayout* TfrmJobs::BuildCopiesRow() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  auto* copiesLabel = Named(new QLabel("copies", Panel3), "lbCopies");
+  auto* copiesLabel = Named(new QLabel(kCopiesCaption, Panel3), "lbCopies");
   copiesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   const QSize labelSize = copiesLabel->sizeHint();
   copiesLabel->setFixedWidth(labelSize.width());
-  row->addSpacing(std::max(0, kCopiesEditLeft - kCopiesLabelGap - labelSize.width()));
+  row->addSpacing(std::max(0, kCopiesLeft - kCopiesLabelGap - labelSize.width()));
   row->addWidget(copiesLabel);
   row->addSpacing(kCopiesLabelGap);
   auto* copies = new CopiesBox(Panel3);
   udCopies = Named(static_cast<QSpinBox*>(copies), "udCopies");
-  udCopies->setRange(1, 10000);
-  udCopies->setValue(1);
+  udCopies->setRange(kMinCopies, kMaxCopies);
+  udCopies->setValue(kMinCopies);
   udCopies->setWrapping(false);
   udCopies->setGroupSeparatorShown(true);
-  udCopies->setAccessibleName("copies");
+  udCopies->setAccessibleName(kCopiesCaption);
   udCopies->setFixedSize(FittedSize(udCopies, kCopiesSize));
   copiesLabel->setBuddy(udCopies);
   copiesLabel->setFixedHeight(udCopies->height());
   row->addWidget(udCopies);
   edCopies = Named(copies->Edit(), "edCopies");
-  edCopies->setAccessibleName("copies");
+  edCopies->setAccessibleName(kCopiesCaption);
   edCopies->installEventFilter(this);
   row->addSpacing(kCheckBoxGap);
-  chbDelAfterPrinting = Named(new QCheckBox("Delete afte printing", Panel3), "chbDelAfterPrinting");
+  chbDelAfterPrinting = Named(new QCheckBox(kDeleteAfterCaption, Panel3), "chbDelAfterPrinting");
   chbDelAfterPrinting->setFixedSize(FittedSize(chbDelAfterPrinting, kCheckBoxSize));
   chbDelAfterPrinting->setChecked(true);
   row->addWidget(chbDelAfterPrinting, 0, Qt::AlignTop);
@@ -166,14 +159,14 @@ void TfrmJobs::BuildButtonPart() {
   column->setSpacing(0);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(kButtonGap);
-  BitBtn1 = Button("Delete", "BitBtn1", Panel2);
-  BitBtn2 = Button("Cancel", "BitBtn2", Panel2);
-  btnSendToPrinter = Button("Print", "btnSendToPrinter", Panel2);
+  BitBtn1 = Button(kDeleteCaption, "BitBtn1", Panel2);
+  BitBtn2 = Button(kCancelCaption, "BitBtn2", Panel2);
+  btnSendToPrinter = Button(kPrintCaption, "btnSendToPrinter", Panel2);
   for (auto* button : {BitBtn1, BitBtn2, btnSendToPrinter}) buttons->addWidget(button);
   buttons->addStretch();
   column->addLayout(buttons);
   BitBtn2->setEnabled(false);
-  BitBtn2->setAccessibleDescription("Stops printing this job");
+  BitBtn2->setAccessibleDescription(kCancelDescription);
   column->addSpacing(kStateTop - kButtonsTop - kButtonSize.height());
   lbPrinterState = Named(new QLabel(Panel2), "lbPrinterState");
   lbPrinterState->setWordWrap(true);

@@ -43,10 +43,11 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   (void)accessibleAsWindow;
   BuildForm();
   MainWindowView& view = *this;
-  model_ = std::make_unique<MainWindow>(exePath, services, loop_, view, *pnlJobs);
+  model_ = std::make_unique<MainWindow>(exePath, services, loop_, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   model_->Start();
+  pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
 

@@ -1,8 +1,8 @@
-// TJobScrollBox: rows of varying height, their tops kept as running sums, and views bound to the
-// rows the viewport shows.
+// TJobScrollBox: the scroll bar, the views' places in the viewport, and the focus between panels.
 #include "ui/qt/job_scroll_box.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +16,7 @@ namespace {
 // the same.
 inline constexpr int kDesignedHeight = 440;
 inline constexpr int kScrollStep = 20;
+inline constexpr int kEmptyMargin = 8;
 
 }  // namespace
 
@@ -26,143 +27,94 @@ TJobScrollBox::TJobScrollBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   measure_ = new TfrmJobs(viewport());
   measure_->hide();
+  empty_ = new QLabel(viewport());
+  empty_->setObjectName("lbEmptyList");
+  empty_->setWordWrap(true);
+  empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  empty_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  empty_->hide();
 }
+
+TJobScrollBox::~TJobScrollBox() = default;
 
 int TJobScrollBox::RowHeight(const JobPanel& panel) const {
   return measure_->HeightFor(panel, viewport()->width());
 }
 
 QList<TfrmJobs*> TJobScrollBox::Views() {
-  if (layoutPending_) Layout();
   QList<TfrmJobs*> views;
-  for (std::size_t row = 0; row < rows_.Count(); ++row)
-    if (TfrmJobs* view = ViewOf(rows_.At(row))) views.push_back(view);
+  for (JobView* view : pool_.Views()) views.push_back(static_cast<TfrmJobs*>(view));
   return views;
 }
 
 TfrmJobs* TJobScrollBox::ViewOf(const JobPanel* panel) const {
-  const auto found = bound_.find(panel);
-  return found == bound_.end() ? nullptr : found->second;
+  return static_cast<TfrmJobs*>(pool_.ViewOf(panel));
 }
 
-void TJobScrollBox::JobAdded(JobPanel& panel) {
-  rows_.Add(panel);
-  ScheduleLayout();
-}
-
-void TJobScrollBox::JobChanged(JobPanel& panel, JobPanelChange change) {
-  if (change == JobPanelChange::kHidden) {
-    RemoveRow(panel);
-    return;
+// The text fills the viewport, a margin inside it.
+void TJobScrollBox::ShowEmptyText(const std::string& text) {
+  const QString shown = QString::fromLocal8Bit(text);
+  if (empty_->text() != shown) {
+    empty_->setText(shown);
+    empty_->setAccessibleName(shown);
   }
-  TfrmJobs* view = ViewOf(&panel);
-  // The status line may have come: the rows below move down.
-  if (change == JobPanelChange::kStatus && rows_.Resized(panel)) ScheduleLayout();
-  if (view) view->Show(change);
+  empty_->setGeometry(viewport()->rect().adjusted(kEmptyMargin, kEmptyMargin, -kEmptyMargin, 0));
+  empty_->setVisible(!text.empty());
 }
 
-void TJobScrollBox::JobRemoved(JobPanel& panel) { RemoveRow(panel); }
-
-void TJobScrollBox::RemoveRow(const JobPanel& panel) {
-  if (TfrmJobs* view = ViewOf(&panel)) Release(view);
-  rows_.Remove(panel);
-  Layout();
-}
-
-void TJobScrollBox::ScheduleLayout() {
-  if (layoutPending_) return;
-  layoutPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (layoutPending_) Layout();
-  });
+void TJobScrollBox::PostLayout() {
+  QTimer::singleShot(0, this, [this] { pool_.LayOutIfPending(); });
 }
 
 int TJobScrollBox::ViewportHeight() const {
   return isVisible() ? viewport()->height() : std::max(viewport()->height(), kDesignedHeight);
 }
 
-void TJobScrollBox::Layout() {
-  // Freeing a view can move the focus, which can ask for a layout: that one comes afterwards.
-  if (inLayout_) {
-    ScheduleLayout();
-    return;
-  }
-  const struct InLayout {
-    bool& flag;
-    explicit InLayout(bool& f) : flag(f) { flag = true; }
-    ~InLayout() { flag = false; }
-  } inLayout(inLayout_);
-  layoutPending_ = false;
-  const int height = ViewportHeight();
+int TJobScrollBox::SetScrollRange(int total, int height) {
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(height);
-  bar->setRange(0, std::max(0, rows_.Total() - height));
-  const int top = bar->value();
-  const auto shown = rows_.Shown(top, height);
-  // Views of rows gone off screen are freed first, so they serve the rows coming on.
-  FreeViewsOffScreen(rows_, bound_, shown, [this](TfrmJobs* view) { Free(view); });
-  const int width = viewport()->width();
-  for (std::size_t row = shown.first; row < shown.second; ++row) {
-    JobPanel* panel = rows_.At(row);
-    TfrmJobs* view = ViewOf(panel);
-    if (view == nullptr) {
-      view = TakeView();
-      view->Bind(panel, list_);
-      bound_[panel] = view;
-    }
-    view->setGeometry(0, rows_.Top(row) - top, width, rows_.Bottom(row) - rows_.Top(row));
-    view->show();
-  }
+  bar->setRange(0, std::max(0, total - height));
+  return bar->value();
 }
 
-TfrmJobs* TJobScrollBox::TakeView() {
-  if (free_.empty()) return new TfrmJobs(viewport());
-  TfrmJobs* view = free_.back();
-  free_.pop_back();
-  return view;
+int TJobScrollBox::ScrollTop() const { return verticalScrollBar()->value(); }
+
+void TJobScrollBox::ScrollTo(int top) { verticalScrollBar()->setValue(top); }
+
+std::unique_ptr<JobView> TJobScrollBox::MakeView() {
+  return std::make_unique<TfrmJobs>(viewport());
 }
 
-void TJobScrollBox::Release(TfrmJobs* view) {
-  bound_.erase(view->Panel());
-  Free(view);
+void TJobScrollBox::PlaceView(JobView& view, int top, int height) {
+  auto& frame = static_cast<TfrmJobs&>(view);
+  frame.setGeometry(0, top, viewport()->width(), height);
+  frame.show();
 }
 
 // A view that holds the focus hands it to the list first, so hiding it moves the focus nowhere
 // else.
-void TJobScrollBox::Free(TfrmJobs* view) {
+void TJobScrollBox::HideView(JobView& view) {
+  auto& frame = static_cast<TfrmJobs&>(view);
   QWidget* focus = QApplication::focusWidget();
-  if (focus != nullptr && view->isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
-  view->hide();
-  view->Bind(nullptr, nullptr);
-  free_.push_back(view);
-}
-
-void TJobScrollBox::EnsureRowVisible(std::size_t row) {
-  if (row >= rows_.Count()) return;
-  QScrollBar* bar = verticalScrollBar();
-  bar->setValue(rows_.TopShowing(row, bar->value(), ViewportHeight()));
-  Layout();
+  if (focus != nullptr && frame.isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+  frame.hide();
 }
 
 bool TJobScrollBox::FocusNeighbour(TfrmJobs* view, bool next) {
-  const std::size_t row = rows_.RowOf(view->Panel());
-  if (row >= rows_.Count() || (next ? row + 1 >= rows_.Count() : row == 0)) return false;
-  const std::size_t neighbour = next ? row + 1 : row - 1;
-  EnsureRowVisible(neighbour);
-  TfrmJobs* target = ViewOf(rows_.At(neighbour));
+  auto* target = static_cast<TfrmJobs*>(pool_.Neighbour(*view, next));
   return target != nullptr && target->FocusEnd(!next);
 }
 
 void TJobScrollBox::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  Layout();
+  pool_.Resized();
 }
 
 void TJobScrollBox::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
-  Layout();
+  pool_.LayOut();
 }
 
-void TJobScrollBox::scrollContentsBy(int, int) { Layout(); }
+void TJobScrollBox::scrollContentsBy(int, int) { pool_.LayOut(); }
 
 }  // namespace quillaven

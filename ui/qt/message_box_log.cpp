@@ -1,13 +1,10 @@
-// TMessageBoxLog, and the box sink every run has on channels 0 to 5 from the moment the window
-// library is loaded.
-#include "ui/qt/message_box_log.h"
-
+// The Qt drawing of the box sink's boxes, registered as the window library loads.
 #include <QApplication>
 #include <QMessageBox>
 
 #include <iostream>
 
-#include "logs/ulogs.h"
+#include "logs/message_box_log.h"
 
 namespace quillaven {
 namespace {
@@ -28,19 +25,23 @@ QMessageBox::Icon IconOf(std::int32_t flags) {
   }
 }
 
-const int kBoxSinkPosition =
-    SetLog(new TMessageBoxLog({0, 1, 2, 3, 4, 5}, "Ошибка инициализации", 0));
+// Without a window library running yet, the message goes to the standard error stream.
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  void ShowMessageBox(const std::string& caption, const std::string& message,
+                      std::int32_t flags) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      std::cerr << caption << ": " << message << '\n';
+      return;
+    }
+    QMessageBox box(IconOf(flags), QString::fromUtf8(caption), QString::fromLocal8Bit(message),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+  }
+};
+
+QtMessageBoxes boxes;
+const int kBoxSinkPosition = SetMessageBoxSink(boxes);
 
 }  // namespace
-
-void TMessageBoxLog::InternalToLog(std::uint8_t, const std::string& message) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    std::cerr << Caption << ": " << message << '\n';
-    return;
-  }
-  QMessageBox box(IconOf(Flags), QString::fromUtf8(Caption), QString::fromLocal8Bit(message),
-                  QMessageBox::Ok, QApplication::activeWindow());
-  box.exec();
-}
-
 }  // namespace quillaven

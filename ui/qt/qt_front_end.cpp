@@ -46,41 +46,30 @@ char* arguments[] = {programName, nullptr};
 // the run the orderly way.
 QtFrontEnd::QtFrontEnd() { QuitSignals::Install(); }
 
-QtFrontEnd::~QtFrontEnd() {
-  window_.reset();
-  application_.reset();
-  spooler_.reset();
-  printers_.reset();
-}
+// The window goes first, then the application object, then the platform's services.
+QtFrontEnd::~QtFrontEnd() = default;
 
 void QtFrontEnd::Run() {
   application_ = std::make_unique<TApplication>(argumentCount, arguments);
   QApplication::setQuitOnLastWindowClosed(false);
   auto* quitSignals = new QuitSignals(application_.get());
-  fileLocks_ = std::make_unique<PosixFileLocks>();
-  textConverter_ = std::make_unique<IconvTextConverter>();
-  spooler_ = std::make_unique<CupsSpooler>();
-  printService_ = std::make_unique<CupsPrintService>();
-  environmentStore_ = std::make_unique<PosixEnvironmentStore>();
-  environmentNotifier_ = std::make_unique<DBusEnvironmentNotifier>();
-  environment_ = std::make_unique<PosixProcessEnvironment>();
-  directories_ = std::make_unique<FileSystemDirectories>();
-  printers_ = std::make_unique<CupsPrinterCatalog>();
-  jobsFolder_ = std::make_unique<InotifyFolderWatch>();
-  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
-                                *environmentStore_,
-                                *environmentNotifier_,
-                                *environment_,
-                                *directories_,
-                                *printers_,
-                                jobsFolder_.get()};
+  platform_ = {std::make_unique<PosixFileLocks>(),
+               std::make_unique<IconvTextConverter>(),
+               std::make_unique<CupsSpooler>(),
+               std::make_unique<CupsPrintService>(),
+               std::make_unique<PosixEnvironmentStore>(),
+               std::make_unique<DBusEnvironmentNotifier>(),
+               std::make_unique<PosixProcessEnvironment>(),
+               std::make_unique<FileSystemDirectories>(),
+               std::make_unique<CupsPrinterCatalog>(),
+               std::make_unique<InotifyFolderWatch>()};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
   // before the window stands or after it has closed, and with it the run.
   QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {
     if (window_) window_->cmdExitClick();
     QCoreApplication::exit(0);
   });
-  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services);
+  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), platform_.Window());
   window_->show();
   QApplication::exec();
   // The run is over: a hand-off from now on would list a job in a window that has gone, so it is

@@ -4,14 +4,17 @@
 
 #include <windows.h>
 
+#include "jobs/job_panel_form.h"
 #include "ui/win32/win32_window.h"
 
 namespace quillaven {
 
-// The job panels' colour (red 192, green 220, blue 192).
-inline constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
-// A problem in a panel's status line.
-inline constexpr COLORREF kProblemColour = RGB(0xa0, 0, 0);
+// The job panels' colour, and a problem in a panel's status line.
+inline constexpr COLORREF kMoneyGreen = RGB(
+    panel_form::kPanelColour.red, panel_form::kPanelColour.green, panel_form::kPanelColour.blue);
+inline constexpr COLORREF kProblemColour =
+    RGB(panel_form::kProblemColour.red, panel_form::kProblemColour.green,
+        panel_form::kProblemColour.blue);
 
 class FormStyle {
  public:

@@ -7,36 +7,12 @@
 #include <algorithm>
 
 #include "intake/job_list.h"
+#include "jobs/job_panel_form.h"
 
 namespace quillaven {
 namespace {
 
-// The designed places and sizes, at 96 pixels per inch.
-inline constexpr int kPanelHeight = 73;
-inline constexpr int kBevel = 1;
-inline constexpr int kPanel2Width = 199;
-inline constexpr int kButtonsLeft = 8, kButtonsTop = 8, kButtonGap = 4;
-inline constexpr int kButtonWidth = 60, kButtonHeight = 25;
-inline constexpr int kLabelHeight = 13;
-inline constexpr int kCopiesTop = 32, kCopiesLeft = 36, kCopiesLabelGap = 3;
-inline constexpr int kCopiesWidth = 82, kCopiesHeight = 21;  // the edit and its up-down
-inline constexpr int kCheckBoxLeft = 128, kCheckBoxWidth = 121, kCheckBoxHeight = 17;
-inline constexpr int kStateTop = 37, kStateHeight = 30;
-inline constexpr int kProgressHeight = 10;
-inline constexpr int kStatusMargin = 3;
-
-// A ticket value as a label shows it: its start, for a name of any length; the run log keeps it
-// whole.
-std::string Shown(const std::string& value) {
-  constexpr std::size_t kShownCharacters = 500;
-  return value.size() <= kShownCharacters ? value : value.substr(0, kShownCharacters) + "...";
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+using namespace panel_form;
 
 // The panel's own texts (its status and the printer's state) are UTF-8, whatever the system's
 // code page.
@@ -53,7 +29,7 @@ void Move(HWND control, int left, int top, int width, int height) {
 
 TfrmJobs::TfrmJobs(HWND parent, const FormStyle& style) : style_(style) {
   CreateOwnWindow("TfrmJobs", "frmJobs", WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
-                  style.scale.Rect(0, 0, 449, kPanelHeight), parent);
+                  style.scale.Rect(0, 0, kWidth, kHeight), parent);
   BuildForm();
 }
 
@@ -65,7 +41,8 @@ void TfrmJobs::BuildForm() {
   lbJobName = CreateControl(WC_STATICA, "", label, nowhere, self, kJobNameId, font);
   lbPrinterName = CreateControl(WC_STATICA, "", label, nowhere, self, kPrinterNameId, font);
   // The copies label comes just before its edit, so a screen reader names the edit by it.
-  lbCopies = CreateControl(WC_STATICA, "copies", SS_RIGHT | SS_NOPREFIX, nowhere, self, 0, font);
+  lbCopies =
+      CreateControl(WC_STATICA, kCopiesCaption, SS_RIGHT | SS_NOPREFIX, nowhere, self, 0, font);
   edCopies = CreateControl(WC_EDITA, "1", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, nowhere, self,
                            kCopiesEditId, font, WS_EX_CLIENTEDGE);
   udCopies = CreateControl(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
@@ -74,20 +51,18 @@ void TfrmJobs::BuildForm() {
   SendMessageA(udCopies, UDM_SETRANGE32, kMinCopies, kMaxCopies);
   SendMessageA(udCopies, UDM_SETPOS32, 0, kMinCopies);
   SetWindowSubclass(edCopies, &TfrmJobs::CopiesKeys, 1, 0);
-  chbDelAfterPrinting =
-      CreateControl(WC_BUTTONA, "Delete afte printing", WS_TABSTOP | BS_AUTOCHECKBOX, nowhere, self,
-                    kDeleteAfterId, font);
+  chbDelAfterPrinting = CreateControl(WC_BUTTONA, kDeleteAfterCaption, WS_TABSTOP | BS_AUTOCHECKBOX,
+                                      nowhere, self, kDeleteAfterId, font);
   SendMessageA(chbDelAfterPrinting, BM_SETCHECK, BST_CHECKED, 0);
   // Print, Cancel, Delete: the tab order of the buttons.
-  btnSendToPrinter =
-      CreateControl(WC_BUTTONA, "Print", WS_TABSTOP | BS_PUSHBUTTON, nowhere, self, kPrintId, font);
-  BitBtn2 = CreateControl(WC_BUTTONA, "Cancel", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, nowhere,
-                          self, kCancelId, font);
-  BitBtn1 = CreateControl(WC_BUTTONA, "Delete", WS_TABSTOP | BS_PUSHBUTTON, nowhere, self,
+  btnSendToPrinter = CreateControl(WC_BUTTONA, kPrintCaption, WS_TABSTOP | BS_PUSHBUTTON, nowhere,
+                                   self, kPrintId, font);
+  BitBtn2 = CreateControl(WC_BUTTONA, kCancelCaption, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED,
+                          nowhere, self, kCancelId, font);
+  BitBtn1 = CreateControl(WC_BUTTONA, kDeleteCaption, WS_TABSTOP | BS_PUSHBUTTON, nowhere, self,
                           kDeleteId, font);
-  pbPrinting =
-      CreateControl(PROGRESS_CLASSA, "Printing progress", 0, nowhere, self, kProgressId, font);
-  SendMessageA(pbPrinting, PBM_SETRANGE32, 0, 100);
+  pbPrinting = CreateControl(PROGRESS_CLASSA, kProgressName, 0, nowhere, self, kProgressId, font);
+  SendMessageA(pbPrinting, PBM_SETRANGE32, 0, kProgressMax);
   lbStatus = CreateControl(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, nowhere, self, kStatusId, font);
   ShowWindow(lbStatus, SW_HIDE);
   lbPrinterState =
@@ -101,11 +76,11 @@ void TfrmJobs::BuildForm() {
     buttonsWidth_ += buttonWidths_[i] + s(kButtonGap);
   }
   labelHeight_ = std::max(s(kLabelHeight), static_cast<int>(TextExtent(lbJobName, "Ag").cy));
-  copiesLabelWidth_ = static_cast<int>(TextExtent(lbCopies, "copies").cx);
+  copiesLabelWidth_ = static_cast<int>(TextExtent(lbCopies, kCopiesCaption).cx);
   checkWidth_ = FittedCheckWidth(chbDelAfterPrinting, s(kCheckBoxWidth));
-  rowHeight_ = std::max(s(kPanelHeight),
-                        s(kCopiesTop) + static_cast<int>(TextExtent(lbCopies, "copies").cy) * 2 +
-                            s(kProgressHeight) + 2 * kBevel);
+  rowHeight_ = std::max(
+      s(kHeight), s(kCopiesTop) + static_cast<int>(TextExtent(lbCopies, kCopiesCaption).cy) * 2 +
+                      s(kProgressHeight) + 2 * kBevel);
 }
 
 int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
@@ -140,7 +115,7 @@ void TfrmJobs::Place(const RECT& place) {
     left += buttonWidths_[i] + s(kButtonGap);
   }
   Move(lbPrinterState, panel2Left + s(kButtonsLeft), inner + s(kStateTop),
-       panel2Width - s(kButtonsLeft) - s(3), s(kStateHeight));
+       panel2Width - s(kButtonsLeft) - s(kButtonsRight), s(kStateHeight));
   // Panel3 fills the rest: the two labels, the copies row, the progress bar along its bottom.
   const int panel3Width = panel2Left - inner;
   const int labelHeight = labelHeight_;
@@ -153,7 +128,8 @@ void TfrmJobs::Place(const RECT& place) {
        labelHeight);
   Move(edCopies, editLeft, copiesTop, s(kCopiesWidth), s(kCopiesHeight));
   SendMessageA(udCopies, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edCopies), 0);  // realigns it
-  const int checkLeft = std::max(inner + s(kCheckBoxLeft), editLeft + s(kCopiesWidth) + s(10));
+  const int checkLeft =
+      std::max(inner + s(kCheckBoxLeft), editLeft + s(kCopiesWidth) + s(kCheckBoxGap));
   Move(chbDelAfterPrinting, checkLeft, copiesTop, checkWidth_,
        std::max(s(kCheckBoxHeight), labelHeight + s(4)));
   Move(pbPrinting, inner, rowHeight_ - inner - s(kProgressHeight), panel3Width, s(kProgressHeight));
@@ -169,11 +145,10 @@ void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
     SetWindowTextA(Handle(), "frmJobs");
     return;
   }
-  const Job& job = panel_->TheJob();
   showing_ = true;
-  SetWindowTextA(Handle(), ("Job " + Trimmed(job.ConvertedName())).c_str());
-  SetWindowTextA(lbJobName, ("file: " + Shown(job.ConvertedName())).c_str());
-  SetWindowTextA(lbPrinterName, ("printer: " + Shown(job.PrinterName())).c_str());
+  SetWindowTextA(Handle(), panel_->SpokenName().c_str());
+  SetWindowTextA(lbJobName, panel_->JobNameCaption().c_str());
+  SetWindowTextA(lbPrinterName, panel_->PrinterNameCaption().c_str());
   SendMessageA(chbDelAfterPrinting, BM_SETCHECK,
                panel_->DeleteAfterPrinting() ? BST_CHECKED : BST_UNCHECKED, 0);
   showing_ = false;
@@ -207,8 +182,19 @@ void TfrmJobs::Show(JobPanelChange change) {
   }
 }
 
+// Print takes the count the copies box shows, brought within range first.
 void TfrmJobs::btnSendToPrinterClick() {
-  if (panel_) panel_->btnSendToPrinterClick();
+  if (panel_ == nullptr) return;
+  EnterCopies();
+  panel_->btnSendToPrinterClick();
+}
+
+void TfrmJobs::EnterCopies() {
+  if (panel_ == nullptr) return;
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(edCopies)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextA(edCopies, text.data(), static_cast<int>(text.size()))));
+  panel_->EnterCopies(text);
 }
 
 void TfrmJobs::BitBtn2Click() {
@@ -228,11 +214,11 @@ void TfrmJobs::ShowStatus() {
 
 // A button that loses its use while it holds the focus hands it on, so the keyboard still works.
 void TfrmJobs::ShowButtons() {
-  const bool printing = panel_->Printing();
+  const JobPanelButtons enabled = panel_->Buttons();
   const HWND focus = GetFocus();
-  EnableWindow(btnSendToPrinter, !printing);
-  EnableWindow(BitBtn1, !printing);
-  EnableWindow(BitBtn2, printing && !panel_->Cancelling());
+  EnableWindow(btnSendToPrinter, enabled.print);
+  EnableWindow(BitBtn2, enabled.cancel);
+  EnableWindow(BitBtn1, enabled.remove);
   if (focus != nullptr && !IsWindowEnabled(focus) && GetParent(focus) == Handle())
     SetFocus(IsWindowEnabled(BitBtn2) ? BitBtn2 : edCopies);
 }
@@ -273,7 +259,7 @@ void TfrmJobs::Command(int id, int code) {
       break;
     case kCopiesEditId:
       if (code == EN_CHANGE) CopiesEdited();
-      if (code == EN_KILLFOCUS && panel_ != nullptr) ShowCopies();
+      if (code == EN_KILLFOCUS) EnterCopies();
       break;
     default:
       break;
@@ -283,7 +269,7 @@ void TfrmJobs::Command(int id, int code) {
 LRESULT TfrmJobs::ControlColour(HDC context, HWND control) {
   SetBkColor(context, kMoneyGreen);
   SetTextColor(context, control == lbStatus && panel_ != nullptr && panel_->StatusIsProblem()
-                            ? kProblemColour
+                            ? quillaven::kProblemColour
                             : GetSysColor(COLOR_WINDOWTEXT));
   return reinterpret_cast<LRESULT>(style_.green);
 }

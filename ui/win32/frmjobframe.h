@@ -6,7 +6,9 @@
 #include <array>
 #include <string>
 
+#include "intake/job_view_pool.h"
 #include "jobs/job_panel.h"
+#include "jobs/job_panel_form.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
 
@@ -29,16 +31,16 @@ enum JobPanelControl : int {
   kPrinterStateId = 111,
 };
 
-class TfrmJobs : public Win32Window {
+class TfrmJobs : public Win32Window, public JobView {
  public:
   // A view inside parent, hidden until it is bound.
   TfrmJobs(HWND parent, const FormStyle& style);
 
   // Shows panel of list, or nothing (null): the view is free for another panel.
-  void Bind(JobPanel* panel, JobList* list);
+  void Bind(JobPanel* panel, JobList* list) override;
   JobPanel* Panel() const { return panel_; }
   // Shows what changed of the bound panel.
-  void Show(JobPanelChange change);
+  void Show(JobPanelChange change) override;
   // The height the view takes to show panel at width: the form's own, and the status line's
   // below it once there is one.
   int HeightFor(const JobPanel& panel, int width) const;
@@ -74,6 +76,8 @@ class TfrmJobs : public Win32Window {
   void ShowButtons();
   void ShowCopies();
   void CopiesEdited();
+  // The copies edit's text as the count that prints, shown.
+  void EnterCopies();
   static LRESULT CALLBACK CopiesKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR data);
 
@@ -85,9 +89,9 @@ class TfrmJobs : public Win32Window {
   std::array<HWND, 3> Buttons() const { return {BitBtn1, BitBtn2, btnSendToPrinter}; }
 
   // Measured in the form's font when the view is built, in this system's pixels.
-  int rowHeight_ = 73;                 // without the status line
-  std::array<int, 3> buttonWidths_{};  // as Buttons()
-  int buttonsWidth_ = 0;               // theirs and the gaps after them
+  int rowHeight_ = panel_form::kHeight;  // without the status line
+  std::array<int, 3> buttonWidths_{};    // as Buttons()
+  int buttonsWidth_ = 0;                 // theirs and the gaps after them
   int labelHeight_ = 13;
   int copiesLabelWidth_ = 0;
   int checkWidth_ = 0;

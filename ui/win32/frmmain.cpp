@@ -32,9 +32,10 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
                              EventLoop& loop) {
   BuildForm();
   MainWindowView& view = *this;
-  model_ = std::make_unique<MainWindow>(exePath, services, loop, view, *pnlJobs);
+  model_ = std::make_unique<MainWindow>(exePath, services, loop, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());
   model_->Start();
+  pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
   SendMessageA(mmEnv, EM_SETSEL, 0, 0);  // the memo shows its first lines
   SendMessageA(mmEnv, EM_SCROLLCARET, 0, 0);
 }

@@ -1,6 +1,7 @@
-// TJobScrollBox: rows of varying height, their tops kept as running sums, and views bound to the
-// rows the box shows.
+// TJobScrollBox: the scroll bar, the views' places in the box, and the focus between panels.
 #include "ui/win32/job_scroll_box.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ namespace {
 
 inline constexpr UINT kLayoutMessage = WM_APP + 20;
 inline constexpr int kScrollStep = 20;
+inline constexpr int kEmptyMargin = 8;
 
 }  // namespace
 
@@ -20,11 +22,13 @@ TJobScrollBox::TJobScrollBox(HWND parent, const RECT& place, const FormStyle& st
                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN | WS_TABSTOP,
                   WS_EX_CONTROLPARENT, place, parent);
   measure_ = std::make_unique<TfrmJobs>(Handle(), style_);
+  empty_ = CreateControl(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, RECT{0, 0, 0, 0}, Handle(), 0,
+                         style_.font);
 }
 
 TJobScrollBox::~TJobScrollBox() = default;
 
-int TJobScrollBox::ClientHeight() const {
+int TJobScrollBox::ViewportHeight() const {
   RECT client;
   GetClientRect(Handle(), &client);
   return client.bottom - client.top;
@@ -41,129 +45,67 @@ int TJobScrollBox::RowHeight(const JobPanel& panel) const {
 }
 
 std::vector<TfrmJobs*> TJobScrollBox::Views() {
-  if (layoutPending_) Layout();
   std::vector<TfrmJobs*> views;
-  for (std::size_t row = 0; row < rows_.Count(); ++row)
-    if (TfrmJobs* view = ViewOf(rows_.At(row))) views.push_back(view);
+  for (JobView* view : pool_.Views()) views.push_back(static_cast<TfrmJobs*>(view));
   return views;
 }
 
 TfrmJobs* TJobScrollBox::ViewOf(const JobPanel* panel) const {
-  const auto found = bound_.find(panel);
-  return found == bound_.end() ? nullptr : found->second;
+  return static_cast<TfrmJobs*>(pool_.ViewOf(panel));
 }
 
-void TJobScrollBox::JobAdded(JobPanel& panel) {
-  rows_.Add(panel);
-  ScheduleLayout();
+// The text fills the box, a margin inside it.
+void TJobScrollBox::ShowEmptyText(const std::string& text) {
+  const int margin = style_.scale(kEmptyMargin);
+  if (text != emptyShown_) SetWindowTextA(empty_, text.c_str());
+  emptyShown_ = text;
+  SetWindowPos(empty_, nullptr, margin, margin, std::max(0, ClientWidth() - 2 * margin),
+               std::max(0, ViewportHeight() - margin), SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(empty_, text.empty() ? SW_HIDE : SW_SHOWNA);
 }
 
-void TJobScrollBox::JobChanged(JobPanel& panel, JobPanelChange change) {
-  if (change == JobPanelChange::kHidden) {
-    RemoveRow(panel);
-    return;
-  }
-  TfrmJobs* view = ViewOf(&panel);
-  // The status line may have come: the rows below move down.
-  if (change == JobPanelChange::kStatus && rows_.Resized(panel)) ScheduleLayout();
-  if (view) view->Show(change);
-}
+void TJobScrollBox::PostLayout() { PostMessageA(Handle(), kLayoutMessage, 0, 0); }
 
-void TJobScrollBox::JobRemoved(JobPanel& panel) { RemoveRow(panel); }
-
-void TJobScrollBox::RemoveRow(const JobPanel& panel) {
-  if (TfrmJobs* view = ViewOf(&panel)) Release(view);
-  rows_.Remove(panel);
-  Layout();
-}
-
-void TJobScrollBox::ScheduleLayout() {
-  if (layoutPending_) return;
-  layoutPending_ = true;
-  PostMessageA(Handle(), kLayoutMessage, 0, 0);
-}
-
-void TJobScrollBox::Layout() {
-  // Freeing a view can move the focus, which can ask for a layout: that one comes afterwards.
-  if (inLayout_) {
-    ScheduleLayout();
-    return;
-  }
-  if (Handle() == nullptr) return;  // the window has gone with the program's end
-  const struct InLayout {
-    bool& flag;
-    explicit InLayout(bool& f) : flag(f) { flag = true; }
-    ~InLayout() { flag = false; }
-  } inLayout(inLayout_);
-  layoutPending_ = false;
-  const int height = ClientHeight();
-  top_ = std::clamp(top_, 0, std::max(0, rows_.Total() - height));
+int TJobScrollBox::SetScrollRange(int total, int height) {
+  top_ = std::clamp(top_, 0, std::max(0, total - height));
   SCROLLINFO bar{};
   bar.cbSize = sizeof bar;
   bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   bar.nMin = 0;
-  bar.nMax = std::max(0, rows_.Total() - 1);
+  bar.nMax = std::max(0, total - 1);
   bar.nPage = static_cast<UINT>(std::max(0, height));
   bar.nPos = top_;
   SetScrollInfo(Handle(), SB_VERT, &bar, TRUE);
-  const auto shown = rows_.Shown(top_, height);
-  // Views of rows gone off screen are freed first, so they serve the rows coming on.
-  FreeViewsOffScreen(rows_, bound_, shown, [this](TfrmJobs* view) { Free(view); });
-  const int width = ClientWidth();
-  for (std::size_t row = shown.first; row < shown.second; ++row) {
-    JobPanel* panel = rows_.At(row);
-    TfrmJobs* view = ViewOf(panel);
-    if (view == nullptr) {
-      view = TakeView();
-      view->Bind(panel, list_);
-      bound_[panel] = view;
-    }
-    view->Place(RECT{0, rows_.Top(row) - top_, width, rows_.Bottom(row) - top_});
-    ShowWindow(view->Handle(), SW_SHOWNA);
-  }
+  return top_;
 }
 
-TfrmJobs* TJobScrollBox::TakeView() {
-  if (free_.empty()) {
-    views_.push_back(std::make_unique<TfrmJobs>(Handle(), style_));
-    return views_.back().get();
-  }
-  TfrmJobs* view = free_.back();
-  free_.pop_back();
-  return view;
+std::unique_ptr<JobView> TJobScrollBox::MakeView() {
+  return std::make_unique<TfrmJobs>(Handle(), style_);
 }
 
-void TJobScrollBox::Release(TfrmJobs* view) {
-  bound_.erase(view->Panel());
-  Free(view);
+void TJobScrollBox::PlaceView(JobView& view, int top, int height) {
+  auto& frame = static_cast<TfrmJobs&>(view);
+  frame.Place(RECT{0, top, ClientWidth(), top + height});
+  ShowWindow(frame.Handle(), SW_SHOWNA);
 }
 
 // A view that holds the focus hands it to the list first, so hiding it moves the focus nowhere
-// else. Views are kept for later rows, never destroyed while the list stands: a view's own button
-// may be what removed its panel.
-void TJobScrollBox::Free(TfrmJobs* view) {
+// else.
+void TJobScrollBox::HideView(JobView& view) {
+  const HWND window = static_cast<TfrmJobs&>(view).Handle();
   const HWND focus = GetFocus();
-  if (focus != nullptr && (focus == view->Handle() || IsChild(view->Handle(), focus)))
-    SetFocus(Handle());
-  ShowWindow(view->Handle(), SW_HIDE);
-  view->Bind(nullptr, nullptr);
-  free_.push_back(view);
+  if (focus != nullptr && (focus == window || IsChild(window, focus))) SetFocus(Handle());
+  ShowWindow(window, SW_HIDE);
 }
 
-void TJobScrollBox::ScrollTo(int top) {
+void TJobScrollBox::MoveTo(int top) {
   if (top == top_) return;
   top_ = top;
-  Layout();
+  pool_.LayOut();
 }
 
-void TJobScrollBox::EnsureRowVisible(std::size_t row) {
-  if (row >= rows_.Count()) return;
-  top_ = rows_.TopShowing(row, top_, ClientHeight());
-  Layout();
-}
-
-TfrmJobs* TJobScrollBox::ViewHolding(HWND control) const {
-  for (const auto& [panel, view] : bound_)
+TfrmJobs* TJobScrollBox::ViewHolding(HWND control) {
+  for (TfrmJobs* view : Views())
     if (control == view->Handle() || IsChild(view->Handle(), control)) return view;
   return nullptr;
 }
@@ -176,11 +118,7 @@ bool TJobScrollBox::TabFrom(HWND focus, bool next) {
   const HWND last = next ? GetNextDlgTabItem(view->Handle(), edge, TRUE) : edge;
   const HWND first = next ? edge : GetNextDlgTabItem(view->Handle(), edge, FALSE);
   if (focus != (next ? last : first)) return false;
-  const std::size_t row = rows_.RowOf(view->Panel());
-  if (row >= rows_.Count() || (next ? row + 1 >= rows_.Count() : row == 0)) return false;
-  const std::size_t neighbour = next ? row + 1 : row - 1;
-  EnsureRowVisible(neighbour);
-  TfrmJobs* target = ViewOf(rows_.At(neighbour));
+  auto* target = static_cast<TfrmJobs*>(pool_.Neighbour(*view, next));
   if (target == nullptr) return false;
   const HWND to = GetNextDlgTabItem(target->Handle(), nullptr, !next);
   if (to == nullptr) return false;
@@ -196,26 +134,26 @@ void TJobScrollBox::Scrolled(int request) {
   const int page = static_cast<int>(bar.nPage);
   switch (request) {
     case SB_LINEUP:
-      ScrollTo(top_ - style_.scale(kScrollStep));
+      MoveTo(top_ - style_.scale(kScrollStep));
       break;
     case SB_LINEDOWN:
-      ScrollTo(top_ + style_.scale(kScrollStep));
+      MoveTo(top_ + style_.scale(kScrollStep));
       break;
     case SB_PAGEUP:
-      ScrollTo(top_ - page);
+      MoveTo(top_ - page);
       break;
     case SB_PAGEDOWN:
-      ScrollTo(top_ + page);
+      MoveTo(top_ + page);
       break;
     case SB_TOP:
-      ScrollTo(0);
+      MoveTo(0);
       break;
     case SB_BOTTOM:
-      ScrollTo(bar.nMax);
+      MoveTo(bar.nMax);
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-      ScrollTo(bar.nTrackPos);
+      MoveTo(bar.nTrackPos);
       break;
     default:
       break;
@@ -225,18 +163,17 @@ void TJobScrollBox::Scrolled(int request) {
 LRESULT TJobScrollBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kLayoutMessage:
-      if (layoutPending_) Layout();
+      pool_.LayOutIfPending();
       return 0;
     case WM_SIZE:
-      rows_.Invalidate();  // the status lines wrap anew
-      Layout();
+      pool_.Resized();
       return 0;
     case WM_VSCROLL:
       Scrolled(LOWORD(wParam));
       return 0;
     case WM_MOUSEWHEEL: {
       const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      ScrollTo(top_ - notches * 3 * style_.scale(kScrollStep));
+      MoveTo(top_ - notches * 3 * style_.scale(kScrollStep));
       return 0;
     }
     case WM_KEYDOWN:

@@ -21,7 +21,6 @@
 #include "platform/win32/spooler_win32.h"
 #include "ui/win32/exception_box.h"
 #include "ui/win32/frmmain.h"
-#include "ui/win32/message_box_log.h"
 #include "ui/win32/win32_event_loop.h"
 
 namespace quillaven {
@@ -31,8 +30,6 @@ Win32FrontEnd::Win32FrontEnd() { static_cast<void>(MessageBoxSinkPosition()); }
 
 Win32FrontEnd::~Win32FrontEnd() {
   window_.reset();
-  spooler_.reset();
-  printers_.reset();
   // A press left running at the end may still post to the loop until the process ends: the loop
   // stays, its posts dropped once its window has gone.
   static_cast<void>(loop_.release());
@@ -44,24 +41,17 @@ void Win32FrontEnd::Run() {
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&controls);
   loop_ = std::make_unique<Win32EventLoop>();
-  fileLocks_ = std::make_unique<Win32FileLocks>();
-  textConverter_ = std::make_unique<AnsiTextConverter>();
-  spooler_ = std::make_unique<Win32Spooler>();
-  printService_ = std::make_unique<Win32PrintService>();
-  environmentStore_ = std::make_unique<RegistryEnvironmentStore>();
-  environmentNotifier_ = std::make_unique<SettingChangeNotifier>();
-  environment_ = std::make_unique<Win32ProcessEnvironment>();
-  directories_ = std::make_unique<Win32Directories>();
-  printers_ = std::make_unique<Win32PrinterCatalog>();
-  jobsFolder_ = std::make_unique<Win32DirectoryWatch>();
-  const WindowServices services{{*fileLocks_, *textConverter_, *spooler_, printService_.get()},
-                                *environmentStore_,
-                                *environmentNotifier_,
-                                *environment_,
-                                *directories_,
-                                *printers_,
-                                jobsFolder_.get()};
-  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), services, *loop_);
+  platform_ = {std::make_unique<Win32FileLocks>(),
+               std::make_unique<AnsiTextConverter>(),
+               std::make_unique<Win32Spooler>(),
+               std::make_unique<Win32PrintService>(),
+               std::make_unique<RegistryEnvironmentStore>(),
+               std::make_unique<SettingChangeNotifier>(),
+               std::make_unique<Win32ProcessEnvironment>(),
+               std::make_unique<Win32Directories>(),
+               std::make_unique<Win32PrinterCatalog>(),
+               std::make_unique<Win32DirectoryWatch>()};
+  window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), platform_.Window(), *loop_);
   // Ended with the session, the run saves its settings as the orderly end does.
   window_->OnSessionEnd(
       [] { SaveSettings(SettingsFilePath(ExecutableFolder()), Win32FileReplacer()); });

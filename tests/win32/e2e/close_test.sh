@@ -4,7 +4,8 @@
 # window goes to the tray; WM_CLOSE hides it too and the program keeps running; the tray icon
 # brings it back and its menu's Exit ends the program with status 0 — once with the mouse on the
 # tray host's icon, once through the icon's callback message. The next start finds the box as it
-# was saved. A session that ends ends the program with status 0 and its settings saved.
+# was saved. A session that ends ends the program with status 0 and its settings saved. The empty
+# Jobs page says where jobs come from.
 source "$(dirname "$0")/lib.sh"
 
 e2e_display tray
@@ -24,6 +25,9 @@ session_ends() { [ "$(drive end-session "$MAIN" | head -1)" = TRUE ]; }
 
 # --- Unticked: the session may end; the window closes and the program ends.
 start_program
+EMPTY=("$MAIN" "TScrollBox:Job list" "Static:No jobs yet.*")
+check "the empty Jobs page says how jobs come" drive wait-visible "${EMPTY[@]}"
+check "naming the jobs folder" eval 'drive text "${EMPTY[@]}" | grep -qF "$(winpath "$APP/jobs/")"'
 check "unticked: the Settings page" on_settings_page
 check "unticked: the box starts unticked" unticked "${BOX[@]}"
 check "unticked: the box ticked and unticked again" tick_on_and_off

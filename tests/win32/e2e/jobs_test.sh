@@ -2,7 +2,8 @@
 # The Jobs page end to end: tickets waiting in jobs\ at start-up are listed; a second start hands a
 # ticket over and ends with status 0; copies set in the copies box reach the printer as that many
 # unchanged documents, and "Delete afte printing" removes the job's files and panel; a job printed
-# with the box unticked keeps its files and says so; Delete removes a job's files and panel. The
+# with the box unticked keeps its files and says so, a typed count out of range printing the count
+# the box is brought to; Delete removes a job's files and panel. The
 # run log is left in the output folder for the comparison with the Linux program (run_log_test.sh),
 # which repeats these steps in this order. A second run meets a failure while it handles a
 # hand-off: the exception box says what failed, and the program goes on.
@@ -62,7 +63,10 @@ check "and its panel goes" drive wait-gone "$MAIN" "$(panel handed)"
 
 # --- One copy with the box unticked: the files stay, the status line says it printed.
 check "Delete afte printing unticked" on_panel tick off waiting "Button:Delete afte printing"
+# A count the box would not take is brought to the count that prints, shown, before Print reads it.
+check "copies 0 typed on the waiting job" on_panel set-text 0 waiting Edit#104
 check "Print pressed on the waiting job" on_panel click waiting Button:Print
+check "the copies box shows the count that prints, 1" on_panel wait-text 1 waiting Edit#104
 check "the queue receives a third document" wait_for captured_count cap 3
 check "it is the waiting job's data, unchanged" \
   cmp -s "$CUPSD_DIR/out/cap/3.data" "$WORK/waiting.copy"

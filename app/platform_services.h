@@ -1,0 +1,41 @@
+// PlatformServices: the platform's answers to the core's interfaces that a running instance works
+// through, made by the front end from its platform layer. They outlive the window: the front end
+// keeps them until the window has gone.
+#pragma once
+
+#include <memory>
+
+#include "app/main_window.h"
+#include "interfaces/file_locks.h"
+#include "interfaces/folder_watch.h"
+#include "interfaces/print_service.h"
+#include "interfaces/spooler.h"
+#include "interfaces/text_converter.h"
+
+namespace quillaven {
+
+struct PlatformServices {
+  std::unique_ptr<FileLocks> fileLocks;
+  std::unique_ptr<TextConverter> textConverter;
+  std::unique_ptr<Spooler> spooler;
+  std::unique_ptr<PrintService> printService;
+  std::unique_ptr<EnvironmentStore> environmentStore;
+  std::unique_ptr<EnvironmentNotifier> environmentNotifier;
+  std::unique_ptr<ProcessEnvironment> environment;
+  std::unique_ptr<Directories> directories;
+  std::unique_ptr<PrinterCatalog> printers;
+  std::unique_ptr<FolderWatch> jobsFolder;  // may be null: the jobs folder is not watched
+
+  // What the window works through; every service but the folder watch must be set.
+  WindowServices Window() const {
+    return {{*fileLocks, *textConverter, *spooler, printService.get()},
+            *environmentStore,
+            *environmentNotifier,
+            *environment,
+            *directories,
+            *printers,
+            jobsFolder.get()};
+  }
+};
+
+}  // namespace quillaven

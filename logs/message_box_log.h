@@ -1,0 +1,43 @@
+// TMessageBoxLog: a sink that shows each message in a modal message box, which the front end
+// draws; and the box sink every run has on channels 0 to 5.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "logs/tlog.h"
+
+namespace quillaven {
+
+// Draws a box for TMessageBoxLog.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Shows message (in the system's 8-bit code page) in a modal box titled caption (UTF-8), with
+  // the icon and buttons of flags (MessageBox's style bits; 0: one OK button, no icon); returns
+  // once the user has closed it. The answer is ignored.
+  virtual void ShowMessageBox(const std::string& caption, const std::string& message,
+                              std::int32_t flags) = 0;
+};
+
+class TMessageBoxLog : public TLog {
+ public:
+  TMessageBoxLog(TChannels channels, std::string caption, std::int32_t flags, MessageBoxes& boxes)
+      : TLog(channels), Caption(std::move(caption)), Flags(flags), boxes_(boxes) {}
+
+ protected:
+  void InternalToLog(std::uint8_t, const std::string& message) override {
+    boxes_.ShowMessageBox(Caption, message, Flags);
+  }
+
+ private:
+  std::string Caption;
+  std::int32_t Flags;
+  MessageBoxes& boxes_;
+};
+
+// Registers the box sink every run has, on channels 0 to 5, drawn by boxes (which lives as long
+// as the program); its place in the log registry. Each front end calls it as it loads.
+int SetMessageBoxSink(MessageBoxes& boxes);
+
+}  // namespace quillaven
