@@ -1,6 +1,8 @@
 // A job's ticket reading, file locks with their log lines, and raw printing.
 #include "jobs/job.h"
 
+#include <thread>
+
 #include "jobs/print_raw.h"
 #include "logs/ulogs.h"
 
@@ -84,9 +86,13 @@ void Job::UnlockFiles() {
   UnlockHeldFiles();
 }
 
+// Tried again and again rather than a timed lock, whose wait ThreadSanitizer cannot follow.
 bool Job::UnlockFilesBy(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(dataFileMutex_, deadline);
-  if (!lock.owns_lock()) return false;
+  std::unique_lock lock(dataFileMutex_, std::defer_lock);
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   UnlockHeldFiles();
   return true;
 }

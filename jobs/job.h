@@ -85,7 +85,7 @@ class Job {
   JobTicket ticket_;
   std::string ticketFileName_;
   std::string convertedName_;
-  std::timed_mutex dataFileMutex_;  // a press's reads of the data file, and its freeing
+  std::mutex dataFileMutex_;  // a press's reads of the data file, and its freeing
   std::unique_ptr<HeldFile> dataFile_;
   std::unique_ptr<HeldFile> ticketFile_;
 };

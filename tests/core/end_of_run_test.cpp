@@ -100,8 +100,16 @@ class EndOfRunTest : public testing::LogRegistryTest {
   testing::Transcript spooled_;
   testing::FakeSpooler spooler_{spooled_};
   // Never freed, as every event loop: presses left running may post to them to the end.
-  HangingPrintService& printing_ = *new HangingPrintService;
-  testing::ManualEventLoop& loop_ = *new testing::ManualEventLoop;
+  static HangingPrintService& Printing() {
+    static HangingPrintService& printing = *new HangingPrintService;
+    return printing;
+  }
+  static testing::ManualEventLoop& Loop() {
+    static testing::ManualEventLoop& loop = *new testing::ManualEventLoop;
+    return loop;
+  }
+  HangingPrintService& printing_ = Printing();
+  testing::ManualEventLoop& loop_ = Loop();
   PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
   testing::RecordingJobListView jobsView_;
 };
