@@ -19,6 +19,7 @@ quillaven/README.txt
 quillaven/libquillaven_core.so
 quillaven/libquillaven_cups.so
 quillaven/libquillaven_dbus.so
+quillaven/libquillaven_instance.so
 quillaven/libquillaven_posix.so
 quillaven/libquillaven_ui.so
 quillaven/quillaven
