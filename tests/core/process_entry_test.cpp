@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/run_log.h"
 #include "app/settings.h"
 #include "intake/forward.h"
 #include "interfaces/exception.h"
@@ -156,7 +157,8 @@ TEST_F(ProcessEntryTest, ARunLogThatCannotBeCreatedEndsWithStatus1AndAMessage) {
   EXPECT_EQ(Run(), 1);
   // The reason is the system's, in its words ("Not a directory" on Linux).
   const std::string said = ::testing::internal::GetCapturedStderr();
-  const std::string start = "quillaven: cannot write the run log in " + folder_.Path() + "log/: ";
+  const std::string start =
+      "quillaven: cannot write the run log in " + RunLogFolder(folder_.Path()) + ": ";
   EXPECT_EQ(said.rfind(start, 0), 0u) << said;
   EXPECT_GT(said.size(), start.size() + 1) << said;
   EXPECT_EQ(said.back(), '\n') << said;
