@@ -39,6 +39,8 @@ case "${1:-}" in
     exec build/quillaven
     ;;
   test)
+    # The system tests make private network namespaces and a private scheduler: they run as root.
+    if [ "$(id -u)" -ne 0 ]; then exec sudo bash "$0" test; fi
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     exec bash tools/run-tests.sh
     ;;
