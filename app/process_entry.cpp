@@ -35,7 +35,7 @@ int RunInstance(ProcessServices& services) {
     return FailStart("cannot load the window library: " + error.Message(), services.guard);
   }
   try {
-    OpenRunLog(services.exeDir);
+    OpenRunLog(services.exeDir, services.logFiles);
   } catch (const Exception& error) {
     return FailStart(
         "cannot write the run log in " + RunLogFolder(services.exeDir) + ": " + error.Message(),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "interfaces/file_appender.h"
 #include "interfaces/file_replacer.h"
 #include "interfaces/front_end.h"
 #include "interfaces/hand_off_client.h"
@@ -15,8 +16,9 @@ namespace quillaven {
 struct ProcessServices {
   InstanceGuard& guard;
   HandOffClient& handOff;
-  const FileReplacer& files;  // saves the settings file
-  std::string exeDir;         // ends in the platform's separator
+  const FileReplacer& files;     // saves the settings file
+  const FileAppender& logFiles;  // appends each line of the run log
+  std::string exeDir;            // ends in the platform's separator
   // Loads the windowing layer; throws Exception when it cannot be loaded.
   std::function<std::unique_ptr<FrontEnd>()> loadFrontEnd;
 };

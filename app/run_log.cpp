@@ -38,12 +38,12 @@ std::string RunLogFileName(std::chrono::system_clock::time_point when) {
 
 std::string RunLogFolder(const std::string& exeDir) { return SubfolderPath(exeDir, "log"); }
 
-void OpenRunLog(const std::string& exeDir) {
+void OpenRunLog(const std::string& exeDir, const FileAppender& appender) {
   const std::string logDir = RunLogFolder(exeDir);
   std::error_code ignored;
   std::filesystem::create_directory(FileSystemPath(logDir), ignored);
   const std::string path = logDir + RunLogFileName(std::chrono::system_clock::now());
-  SetLog(KeepForever(std::make_unique<TFileLog>(TChannels{kLogChannel}, path)));
+  SetLog(KeepForever(std::make_unique<TFileLog>(TChannels{kLogChannel}, path, appender)));
 }
 
 }  // namespace quillaven

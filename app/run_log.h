@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "interfaces/file_appender.h"
+
 namespace quillaven {
 
 // "yyyymmddhhnnsszzz.log" for the local time of when.
@@ -13,7 +15,8 @@ std::string RunLogFileName(std::chrono::system_clock::time_point when);
 std::string RunLogFolder(const std::string& exeDir);
 
 // Creates RunLogFolder(exeDir) when missing, then creates the run log file and registers it on the
-// log channel. Throws EInOutError when the file cannot be created.
-void OpenRunLog(const std::string& exeDir);
+// log channel; its lines go through appender, which lives until the process ends. Throws
+// EInOutError when the file cannot be created.
+void OpenRunLog(const std::string& exeDir, const FileAppender& appender);
 
 }  // namespace quillaven

@@ -1,4 +1,4 @@
-// The cost of one run-log message: open, append, flush and close, per message.
+// The cost of one run-log message as the program writes it: open, append and close, per message.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +7,15 @@
 
 #include "logs/file_log.h"
 #include "logs/ulogs.h"
+#include "platform/posix/file_appender_posix.h"
 
 int main(int argc, char** argv) {
   using namespace quillaven;
   const int messages = argc > 1 ? std::atoi(argv[1]) : 20000;
   std::string folder = (std::filesystem::temp_directory_path() / "quillaven-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
-  TFileLog log({kLogChannel}, folder + "/run.log");
+  const PosixFileAppender appender;
+  TFileLog log({kLogChannel}, folder + "/run.log", appender);
   SetLog(&log);
   const std::string message = "Lock file successfully: /home/user/quillaven/jobs/label-0001.prn";
   const auto start = std::chrono::steady_clock::now();

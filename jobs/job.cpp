@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "interfaces/exception.h"
 #include "jobs/print_raw.h"
 #include "logs/ulogs.h"
 
@@ -23,6 +24,25 @@ void Lock(FileLocks& files, const std::string& path, std::unique_ptr<HeldFile>& 
   if (held) return;
   held = files.LockFile(path);
   ToLog(kLogChannel, (held ? kLockSucceeded : kLockFailed) + path);
+}
+
+// The whole ticket at path. Read through the lock that LockFiles takes, kept in held, when no one
+// else holds the file: one open serves both. Otherwise read under a shared lock, so that one taken
+// by another opener still refuses it, and nothing is held.
+std::string ReadTicket(FileLocks& files, const std::string& path, std::unique_ptr<HeldFile>& held) {
+  held = files.LockFile(path);
+  if (!held) return files.ReadSharedFile(path);
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const std::int64_t got = held->Read(block, sizeof block);
+    if (got == 0) return text;
+    if (got < 0) {
+      held.reset();
+      throw EFOpenError(path);
+    }
+    text.append(block, static_cast<std::size_t>(got));
+  }
 }
 
 // Frees held and logs it; the file is freed before the line is written.
@@ -54,7 +74,7 @@ class Job::SharedDataFile : public HeldFile {
 
 Job::Job(const std::string& ticketPath, const JobServices& services)
     : services_(services),
-      ticket_(services.files.ReadSharedFile(ticketPath)),
+      ticket_(ReadTicket(services.files, ticketPath, ticketReadHold_)),
       ticketFileName_(ticketPath),
       convertedName_(ConvertedJobName(ticket_.Name(), services.text)) {}
 
@@ -78,7 +98,12 @@ void Job::LogParameters() const {
 void Job::LockFiles() {
   std::lock_guard lock(dataFileMutex_);
   Lock(services_.files, DataFileName(), dataFile_);
-  Lock(services_.files, TicketFileName(), ticketFile_);
+  if (!ticketFile_ && ticketReadHold_) {
+    ticketFile_ = std::move(ticketReadHold_);  // locked since it was read
+    ToLog(kLogChannel, kLockSucceeded + TicketFileName());
+  } else {
+    Lock(services_.files, TicketFileName(), ticketFile_);
+  }
 }
 
 void Job::UnlockFiles() {
@@ -98,6 +123,7 @@ bool Job::UnlockFilesBy(std::chrono::steady_clock::time_point deadline) {
 }
 
 void Job::UnlockHeldFiles() {
+  ticketReadHold_.reset();  // never logged as locked, so freed without a line
   Unlock(DataFileName(), dataFile_);
   Unlock(TicketFileName(), ticketFile_);
 }

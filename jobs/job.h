@@ -30,7 +30,8 @@ struct JobServices {
 class Job {
  public:
   // Reads the ticket at ticketPath once. Throws EFOpenError ("Cannot open file <ticketPath>")
-  // when it cannot be loaded, also when a listed job holds it. Locks nothing yet.
+  // when it cannot be loaded, also when a listed job holds it. Logs no lock yet; the ticket may
+  // stay open from its reading, for LockFiles to keep.
   Job(const std::string& ticketPath, const JobServices& services);
   // Unlocks what is still held.
   ~Job();
@@ -82,6 +83,7 @@ class Job {
   void UnlockHeldFiles();
 
   JobServices services_;
+  std::unique_ptr<HeldFile> ticketReadHold_;  // the ticket's lock from its reading, until LockFiles
   JobTicket ticket_;
   std::string ticketFileName_;
   std::string convertedName_;

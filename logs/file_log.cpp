@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "interfaces/last_in_out_error.h"
 
@@ -26,32 +25,17 @@ void WriteNewFile(const std::string& path, const std::string& text) {
   }
 }
 
-// Appends text to the file, which must exist (a deleted log is not made again), then closes it;
-// raises on any failure. Unbuffered, so the text goes out in one write after one seek to the end:
-// open, seek, write and close are all the system is asked.
-void AppendToFile(const std::string& path, const std::string& text) {
-  std::ofstream file;
-  file.rdbuf()->pubsetbuf(nullptr, 0);
-  file.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
-  if (!file.is_open()) RaiseInOutError();
-  const bool written = static_cast<bool>(file.write(text.data(), text.size()));
-  const int code = errno;
-  file.close();
-  if (!file && written) RaiseInOutError();
-  if (!written) {
-    errno = code;
-    RaiseInOutError();
-  }
-}
-
 }  // namespace
 
-TFileLog::TFileLog(TChannels channels, const std::string& path) : TLog(channels), LogFile(path) {
+const StandardFileAppender TFileLog::standardAppender_;
+
+TFileLog::TFileLog(TChannels channels, const std::string& path, const FileAppender& appender)
+    : TLog(channels), LogFile(path), appender_(appender) {
   WriteNewFile(LogFile, "Log file start\r\n");
 }
 
 void TFileLog::InternalToLog(std::uint8_t, const std::string& message) {
-  AppendToFile(LogFile, message + "\r\n");
+  appender_.Append(LogFile, message + "\r\n");
 }
 
 }  // namespace quillaven

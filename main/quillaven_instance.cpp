@@ -5,6 +5,7 @@
 #include "app/process_entry.h"
 #include "base/program_paths.h"
 #include "platform/posix/executable_path.h"
+#include "platform/posix/file_appender_posix.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "platform/posix/front_end_module.h"
 #include "platform/posix/hand_off_client_posix.h"
@@ -18,8 +19,9 @@ extern "C" __attribute__((visibility("default"))) int QuillavenRunInstance(
   RaiseOpenFileLimit();  // each listed job holds two files open
   PosixHandOffClient handOff;
   PosixFileReplacer files;
+  PosixFileAppender logFiles;
   const std::string exeDir = ExtractFileDir(ExecutablePath());
-  ProcessServices services{guard, handOff, files, exeDir,
-                           [&] { return LoadFrontEndModule(exeDir); }};
+  ProcessServices services{guard,    handOff, files,
+                           logFiles, exeDir,  [&] { return LoadFrontEndModule(exeDir); }};
   return RunInstance(services);
 }

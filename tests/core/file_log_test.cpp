@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/run_log.h"
 #include "interfaces/exception.h"
@@ -19,10 +20,29 @@ using testing::TestFolder;
 using testing::WriteBytes;
 using FileLogTest = testing::LogRegistryTest;
 
-TEST_F(FileLogTest, WritesItsFirstLineThenOneCrLfLinePerMessageUnchanged) {
+// Each message goes out through an appender: the standard library's, which the core holds, or the
+// platform's, which the program uses. Both must give the same file and the same errors.
+const FileAppender& StandardAppender() {
+  static const StandardFileAppender appender;
+  return appender;
+}
+struct Appender {
+  const char* name;
+  const FileAppender& (*get)();
+};
+class FileLogAppenderTest : public FileLogTest, public ::testing::WithParamInterface<Appender> {
+ protected:
+  const FileAppender& appender() const { return GetParam().get(); }
+};
+INSTANTIATE_TEST_SUITE_P(Appenders, FileLogAppenderTest,
+                         ::testing::Values(Appender{"Standard", StandardAppender},
+                                           Appender{"System", testing::SystemFileAppender}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FileLogAppenderTest, WritesItsFirstLineThenOneCrLfLinePerMessageUnchanged) {
   TestFolder folder;
   WriteBytes(folder / "run.log", "old content that must go");
-  TFileLog log({10}, folder / "run.log");
+  TFileLog log({10}, folder / "run.log", appender());
   EXPECT_EQ(ReadBytes(folder / "run.log"), "Log file start\r\n");
   SetLog(&log);
   ToLog(10, "");
@@ -33,14 +53,19 @@ TEST_F(FileLogTest, WritesItsFirstLineThenOneCrLfLinePerMessageUnchanged) {
             "Log file start\r\n\r\ntwo\nlines\r\n\xE9\xFF bytes\r\n");
 }
 
-TEST_F(FileLogTest, EveryLineIsInTheFileWhenToLogReturns) {
+TEST_P(FileLogAppenderTest, EveryLineIsInTheFileWhenToLogReturnsAndLandsAtItsEnd) {
   TestFolder folder;
-  TFileLog log({10}, folder / "run.log");
+  TFileLog log({10}, folder / "run.log", appender());
   SetLog(&log);
   for (int i = 0; i < 3; ++i) {
     ToLog(10, "line " + std::to_string(i));
     EXPECT_EQ(ReadBytes(folder / "run.log").size(), 16u + (static_cast<unsigned>(i) + 1) * 8u);
   }
+  // Another writer's bytes stay: the next line follows them.
+  std::ofstream(folder / "run.log", std::ios::binary | std::ios::app) << "other\r\n";
+  ToLog(10, "after");
+  EXPECT_EQ(ReadBytes(folder / "run.log"),
+            "Log file start\r\nline 0\r\nline 1\r\nline 2\r\nother\r\nafter\r\n");
 }
 
 // The system's code and words for a file or a folder that is not there: on Linux the C library's
@@ -53,9 +78,9 @@ inline constexpr char kFileNotFound[] = "No such file or directory";
 inline constexpr int kFolderNotFoundCode = 2;  // ENOENT
 #endif
 
-TEST_F(FileLogTest, ADeletedFileMakesEveryLaterMessageFailWithCode2AndIsNotRecreated) {
+TEST_P(FileLogAppenderTest, ADeletedFileMakesEveryLaterMessageFailWithCode2AndIsNotRecreated) {
   TestFolder folder;
-  TFileLog log({10}, folder / "run.log");
+  TFileLog log({10}, folder / "run.log", appender());
   SetLog(&log);
   std::filesystem::remove(folder / "run.log");
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -89,7 +114,7 @@ TEST(RunLogTest, FileNameIsTheLocalStartTimeToTheMillisecond) {
 
 TEST_F(FileLogTest, OpenRunLogCreatesTheLogFolderAndRegistersOnChannel10) {
   TestFolder folder;
-  OpenRunLog(folder.Path());
+  OpenRunLog(folder.Path(), testing::SystemFileAppender());
   ToLog(10, "hello");
   ToLog(0, "not for the file");
   const auto entries = std::filesystem::directory_iterator(folder / "log");

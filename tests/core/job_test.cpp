@@ -161,6 +161,19 @@ TEST_F(JobTest, AFileThatCannotBeLockedStaysFreeAndTheJobStaysUsable) {
             (std::vector<std::string>{"Lock file error: ", "Lock file successfully: " + ticket}));
 }
 
+TEST_F(JobTest, ATicketAnotherReaderSharesIsStillReadButNotLocked) {
+  const std::string data = MakeJob("shared.prn", "x", Ticket(folder_ / "shared.prn", "copies=3"));
+  const std::string ticket = TicketFileNameOf(data);
+  locks_.ShareWithAnotherReader(ticket);
+  Job job(ticket, services_);
+  EXPECT_EQ(job.Copies(), 3);
+  job.LockFiles();
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Lock file successfully: " + data,
+                                                  "Lock file error: " + ticket}));
+  EXPECT_TRUE(job.DataFileHeld());
+  EXPECT_FALSE(job.TicketFileHeld());
+}
+
 TEST_F(JobTest, PrintsThroughTheHeldFileEachTimeFromItsStart) {
   const std::string data = MakeJob("a.prn", std::string(70000, 'q'), Ticket(folder_ / "a.prn"));
   Job job(TicketFileNameOf(data), services_);

@@ -1,5 +1,6 @@
 // Locks for the core's tests: a held file is read whole when it is locked and served from memory,
-// and a second lock or a shared read of a held path fails, as the platform's locks make them.
+// and a second lock or a shared read of a held path fails, as the platform's locks make them; a
+// path another reader shares can be read but not locked.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +20,7 @@ class FakeFileLocks : public FileLocks {
  public:
   std::unique_ptr<HeldFile> LockFile(const std::string& path) override {
     std::string bytes;
-    if (held_.count(path) > 0 || !ReadWhole(path, bytes)) return nullptr;
+    if (held_.count(path) > 0 || shared_.count(path) > 0 || !ReadWhole(path, bytes)) return nullptr;
     return std::make_unique<Held>(*this, path, std::move(bytes));
   }
   std::string ReadSharedFile(const std::string& path) override {
@@ -28,6 +29,8 @@ class FakeFileLocks : public FileLocks {
     return bytes;
   }
   bool Holds(const std::string& path) const { return held_.count(path) > 0; }
+  // Another opener reads path under a shared lock: it can be read, not locked.
+  void ShareWithAnotherReader(const std::string& path) { shared_.insert(path); }
 
  private:
   class Held : public HeldFile {
@@ -64,6 +67,7 @@ class FakeFileLocks : public FileLocks {
   }
 
   std::set<std::string> held_;
+  std::set<std::string> shared_;
 };
 
 }  // namespace quillaven::testing

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "platform/posix/file_appender_posix.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "system_services.h"
 
@@ -13,6 +14,11 @@ namespace quillaven::testing {
 const FileReplacer& SystemFileReplacer() {
   static const PosixFileReplacer replacer;
   return replacer;
+}
+
+const FileAppender& SystemFileAppender() {
+  static const PosixFileAppender appender;
+  return appender;
 }
 
 bool MakeReadOnly(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "platform/win32/file_appender_win32.h"
 #include "platform/win32/file_replacer_win32.h"
 #include "system_services.h"
 
@@ -15,6 +16,11 @@ const FileReplacer& SystemFileReplacer() {
 }
 
 // A read-only file stops every user of Windows, the administrators included.
+const FileAppender& SystemFileAppender() {
+  static const Win32FileAppender appender;
+  return appender;
+}
+
 bool MakeReadOnly(const std::string& path) {
   return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY) != 0;
 }

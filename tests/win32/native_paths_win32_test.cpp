@@ -23,6 +23,7 @@
 #include "logs/ulogs.h"
 #include "platform/win32/ansi_text_converter.h"
 #include "platform/win32/executable_path_win32.h"
+#include "platform/win32/file_appender_win32.h"
 #include "platform/win32/file_locks_win32.h"
 #include "test_folder.h"
 
@@ -131,6 +132,7 @@ class AnsiFolderTest : public testing::LogRegistryTest {
   }
 
   TestFolder folder_;
+  Win32FileAppender appender_;
   std::string cafe_;
   std::string resume_;
   std::string current_;
@@ -157,7 +159,7 @@ TEST_F(AnsiFolderTest, PathsGoToTheFileSystemAndBackUnchanged) {
 }
 
 TEST_F(AnsiFolderTest, TheRunLogIsCreatedInItsLogFolder) {
-  ASSERT_NO_THROW(OpenRunLog(exeDir_));
+  ASSERT_NO_THROW(OpenRunLog(exeDir_, appender_));
   ToLog(kLogChannel, "first line");
   EXPECT_TRUE(IsFolder(exeDir_ + "log\\"));
   const auto names = FindAnsiNames(exeDir_ + "log\\*.log");
