@@ -24,13 +24,20 @@ void JobList::AddJob(const std::string& ticketPath) {
   JobPanelObserver& observer = *this;
   panels_.push_back(std::make_unique<JobPanel>(ticketPath, services_, observer));
   JobPanel& panel = *panels_.back();
-  byTicket_[ticketPath].push_back(&panel);
+  Index(panel);
   view_.JobAdded(panel);
+}
+
+// The key is the path panel holds, so it lives exactly as long as the entry that names panel.
+void JobList::Index(JobPanel& panel) {
+  const std::string& path = panel.TheJob().TicketFileName();
+  byTicket_.erase(path);
+  byTicket_.emplace(path, &panel);
 }
 
 JobPanel* JobList::FindJobPanel(const std::string& ticketPath) const {
   const auto found = byTicket_.find(ticketPath);
-  return found == byTicket_.end() || found->second.empty() ? nullptr : found->second.back();
+  return found == byTicket_.end() ? nullptr : found->second;
 }
 
 void JobList::ScanJobsDirectory(JobFileList& list) {
@@ -47,11 +54,24 @@ void JobList::BitBtn1Click(JobPanel& panel) {
   const auto found = std::find_if(panels_.begin(), panels_.end(),
                                   [&panel](const auto& listed) { return listed.get() == &panel; });
   if (found == panels_.end()) return;
-  std::erase(byTicket_[panel.GetTicketFileName()], &panel);
+  Unindex(panel);
   view_.JobRemoved(panel);
   // The panel goes once the click that removed it has been handled.
   services_.loop.Post([gone = std::shared_ptr<JobPanel>(std::move(*found))] {});
   panels_.erase(found);
+}
+
+// Once panel goes, the panel listed last before it for the same path, if any, is found again.
+void JobList::Unindex(const JobPanel& panel) {
+  const std::string& path = panel.TheJob().TicketFileName();
+  const auto found = byTicket_.find(path);
+  if (found == byTicket_.end() || found->second != &panel) return;
+  byTicket_.erase(found);
+  for (auto listed = panels_.rbegin(); listed != panels_.rend(); ++listed)
+    if (listed->get() != &panel && (*listed)->TheJob().TicketFileName() == path) {
+      Index(**listed);
+      return;
+    }
 }
 
 void JobList::EndPrinting(std::chrono::steady_clock::time_point deadline) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,12 +57,15 @@ class JobList : private JobPanelObserver {
 
  private:
   void JobPanelChanged(const JobPanel& panel, JobPanelChange change) override;
+  void Index(JobPanel& panel);
+  void Unindex(const JobPanel& panel);
 
   PanelServices services_;
   JobListView& view_;
   std::vector<std::unique_ptr<JobPanel>> panels_;
-  // Each ticket path's panels, oldest first: FindJobPanel stays quick with thousands listed.
-  std::unordered_map<std::string, std::vector<JobPanel*>> byTicket_;
+  // The panel listed last for each ticket path, keyed by that panel's own copy of the path: one
+  // small entry a job keeps FindJobPanel quick with thousands listed.
+  std::unordered_map<std::string_view, JobPanel*> byTicket_;
 };
 
 }  // namespace quillaven

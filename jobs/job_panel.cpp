@@ -39,22 +39,29 @@ std::string ShownValue(const std::string& value) {
   return value.substr(0, cut) + "...";
 }
 
-std::string PrinterStateText(const PrinterStatus* status) {
-  if (status == nullptr) return "Checking the printer\u2026";
+// The few lines there are, made once: each panel points at its line instead of keeping a copy.
+const std::string& PrinterStateText(const PrinterStatus* status) {
+  static const std::string checking = "Checking the printer\u2026";
+  static const std::string noAnswer = "The print service does not answer";
+  static const std::string missing = "No such printer";
+  static const std::string present[3][2] = {
+      {"Printer idle, not accepting jobs", "Printer idle, accepting jobs"},
+      {"Printer printing, not accepting jobs", "Printer printing, accepting jobs"},
+      {"Printer stopped, not accepting jobs", "Printer stopped, accepting jobs"}};
+  if (status == nullptr) return checking;
   switch (status->presence) {
     case PrinterStatus::Presence::kUnreachable:
     case PrinterStatus::Presence::kNoAnswer:
-      return "The print service does not answer";
+      return noAnswer;
     case PrinterStatus::Presence::kMissing:
-      return "No such printer";
+      return missing;
     case PrinterStatus::Presence::kPresent:
       break;
   }
-  const char* state = status->state == PrinterStatus::State::kIdle       ? "idle"
-                      : status->state == PrinterStatus::State::kPrinting ? "printing"
-                                                                         : "stopped";
-  return std::string("Printer ") + state + ", " +
-         (status->acceptingJobs ? "accepting jobs" : "not accepting jobs");
+  const int state = status->state == PrinterStatus::State::kIdle       ? 0
+                    : status->state == PrinterStatus::State::kPrinting ? 1
+                                                                       : 2;
+  return present[state][status->acceptingJobs ? 1 : 0];
 }
 
 JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
@@ -73,7 +80,7 @@ JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
   });
   printerWatch_->Watch(job_->PrinterName());
   // The state other panels of the printer had asked for shows at once; the next answer follows.
-  printerStateText_ = quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
+  printerStateText_ = &quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
 }
 
 JobPanel::~JobPanel() {
@@ -291,7 +298,7 @@ void JobPanel::ShowPressStatus(const std::string& text) {
 
 void JobPanel::ShowPrinterState() {
   if (!printerWatch_) return;
-  printerStateText_ = quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
+  printerStateText_ = &quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
   Changed(JobPanelChange::kPrinterState);
 }
 

@@ -129,7 +129,7 @@ class JobPanel {
   const std::string& StatusText() const { return statusText_; }
   bool StatusIsProblem() const { return statusProblem_; }
   // The printer's state as the spooler last told it.
-  const std::string& PrinterStateText() const { return printerStateText_; }
+  const std::string& PrinterStateText() const { return *printerStateText_; }
   // Share of the press's bytes handed to the spooler, 0 to 100.
   int Progress() const { return progress_; }
 
@@ -160,7 +160,7 @@ class JobPanel {
   bool hidden_ = false;
   std::string statusText_;
   bool statusProblem_ = false;
-  std::string printerStateText_;
+  const std::string* printerStateText_ = nullptr;  // one of the few lines there are
   int progress_ = 0;
   std::shared_ptr<PrinterWatch> printerWatch_;
   int printerSubscription_ = 0;
@@ -175,6 +175,6 @@ inline constexpr std::size_t kShownBytes = 500;
 std::string ShownValue(const std::string& value);
 
 // The printer-state line for status, as a panel shows it; status null: not asked yet.
-std::string PrinterStateText(const PrinterStatus* status);
+const std::string& PrinterStateText(const PrinterStatus* status);
 
 }  // namespace quillaven

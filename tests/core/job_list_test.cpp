@@ -51,5 +51,26 @@ TEST_F(JobListTest, DeleteLogsEachFileAndRemovesThePanelOnceTheClickIsHandled) {
   EXPECT_TRUE(loop_.RunOne()) << "the panel itself goes once the click has been handled";
 }
 
+TEST_F(JobListTest, ATicketListedTwiceIsFoundAtItsLatestPanelThenAtTheOneBefore) {
+  JobList jobs(services_, jobsView_);
+  const std::string ticket = Ticket("twice.prn");
+  locks_.ShareWithAnotherReader(ticket);  // neither panel can hold it, so both read it
+  jobs.AddJob(Ticket("other.prn"));
+  jobs.AddJob(ticket);
+  jobs.AddJob(ticket);
+  ASSERT_EQ(jobs.Count(), 3u);
+  JobPanel& older = jobs[1];
+  EXPECT_EQ(jobs.FindJobPanel(ticket), &jobs[2]);
+  jobs.BitBtn1Click(jobs[2]);
+  while (loop_.RunOne()) {
+  }
+  EXPECT_EQ(jobs.FindJobPanel(ticket), &older) << "the panel listed before it is found again";
+  jobs.BitBtn1Click(older);
+  while (loop_.RunOne()) {
+  }
+  EXPECT_EQ(jobs.FindJobPanel(ticket), nullptr);
+  EXPECT_EQ(jobs.FindJobPanel(folder_ / "jobs/other.prn.job"), &jobs[0]);
+}
+
 }  // namespace
 }  // namespace quillaven
