@@ -69,7 +69,6 @@ JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
     : services_(services), observer_(observer), number_(++jobCounter) {
   if (services_.jobs.printing == nullptr)
     throw std::invalid_argument("a job panel needs a print service");
-  name_ = "frmJobs" + std::to_string(number_);
   job_ = std::make_unique<Job>(ticketPath, services_.jobs);
   copies_ = std::clamp<int>(static_cast<std::int16_t>(job_->Copies()), kMinCopies, kMaxCopies);
   job_->LogParameters();

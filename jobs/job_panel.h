@@ -78,7 +78,7 @@ class JobPanel {
   JobPanel& operator=(const JobPanel&) = delete;
 
   // The panel's component name: "frmJobs" and its number in the run.
-  const std::string& Name() const { return name_; }
+  std::string Name() const { return "frmJobs" + std::to_string(number_); }
   std::int32_t Number() const { return number_; }
   std::string GetTicketFileName() const { return job_->TicketFileName(); }
   Job& TheJob() { return *job_; }
@@ -149,22 +149,22 @@ class JobPanel {
   void ShowPrinterState();
   void Changed(JobPanelChange change) { observer_.JobPanelChanged(*this, change); }
 
+  // Kept small, the small members side by side: thousands of panels may be listed.
   PanelServices services_;
   JobPanelObserver& observer_;
-  std::int32_t number_;
-  std::string name_;
   std::unique_ptr<Job> job_;
+  std::string statusText_;
+  const std::string* printerStateText_ = nullptr;  // one of the few lines there are
+  std::shared_ptr<PrinterWatch> printerWatch_;
+  std::unique_ptr<PressThread> press_;
+  std::int32_t number_;
   int copies_ = kMinCopies;
+  int progress_ = 0;
+  int printerSubscription_ = 0;
   bool deleteAfterPrinting_ = true;
   bool cancelling_ = false;
   bool hidden_ = false;
-  std::string statusText_;
   bool statusProblem_ = false;
-  const std::string* printerStateText_ = nullptr;  // one of the few lines there are
-  int progress_ = 0;
-  std::shared_ptr<PrinterWatch> printerWatch_;
-  int printerSubscription_ = 0;
-  std::unique_ptr<PressThread> press_;
   bool pressLeftRunning_ = false;  // job_ belongs to a press left running
 };
 
