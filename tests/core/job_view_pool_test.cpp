@@ -24,7 +24,11 @@ namespace {
 class FakeView : public JobView {
  public:
   void Bind(JobPanel* panel, JobList*) override { panel_ = panel; }
-  void Show(JobPanelChange) override { ++shows; }
+  void StatusChanged() override { ++shows; }
+  void PrinterStateChanged() override { ++shows; }
+  void ProgressChanged() override { ++shows; }
+  void PrintingChanged() override { ++shows; }
+  void CopiesChanged() override { ++shows; }
   JobPanel* panel_ = nullptr;
   int top = -1, height = 0;
   bool shown = false;
@@ -175,7 +179,7 @@ TEST_F(JobViewPoolTest, AGrownRowMovesTheRowsBelowAndALayoutAskedForDuringOneCom
   pool_.LayOutIfPending();
   const int posted = box_.posted;
   box_.heights[&jobs_[0]] = 100;
-  pool_.JobChanged(jobs_[0], JobPanelChange::kStatus);
+  pool_.StatusChanged(jobs_[0]);
   EXPECT_EQ(box_.posted, posted + 1);
   EXPECT_EQ(static_cast<FakeView*>(pool_.ViewOf(&jobs_[0]))->shows, 1) << "the view shows it";
   pool_.LayOutIfPending();
