@@ -27,9 +27,9 @@ void AutoPrint::JobAdded(JobPanel& panel) {
   PostNext(printer);
 }
 
-void AutoPrint::JobChanged(JobPanel& panel, JobPanelChange change) {
-  view_.JobChanged(panel, change);
-  if (change != JobPanelChange::kPrinting || panel.Printing()) return;
+void AutoPrint::PrintingChanged(JobPanel& panel) {
+  view_.PrintingChanged(panel);
+  if (panel.Printing()) return;
   const auto found = printers_.find(panel.TheJob().PrinterName());
   if (found == printers_.end() || found->second.printing != &panel) return;
   found->second.printing = nullptr;

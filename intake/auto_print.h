@@ -25,8 +25,14 @@ class AutoPrint : public JobListView {
 
   // JobListView.
   void JobAdded(JobPanel& panel) override;
-  void JobChanged(JobPanel& panel, JobPanelChange change) override;
   void JobRemoved(JobPanel& panel) override;
+  void StatusChanged(JobPanel& panel) override { view_.StatusChanged(panel); }
+  void PrinterStateChanged(JobPanel& panel) override { view_.PrinterStateChanged(panel); }
+  void ProgressChanged(JobPanel& panel) override { view_.ProgressChanged(panel); }
+  // A press that ended lets the next job of its printer start.
+  void PrintingChanged(JobPanel& panel) override;
+  void CopiesChanged(JobPanel& panel) override { view_.CopiesChanged(panel); }
+  void JobHidden(JobPanel& panel) override { view_.JobHidden(panel); }
 
  private:
   struct Printer {

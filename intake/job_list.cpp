@@ -21,8 +21,7 @@ JobList::~JobList() {
 void JobList::AddJob(const std::string& ticketPath) {
   std::lock_guard lock(JobListLock());
   ToLog(kLogChannel, "Add Job: " + ticketPath);
-  JobPanelObserver& observer = *this;
-  panels_.push_back(std::make_unique<JobPanel>(ticketPath, services_, observer));
+  panels_.push_back(std::make_unique<JobPanel>(ticketPath, services_, view_));
   JobPanel& panel = *panels_.back();
   Index(panel);
   view_.JobAdded(panel);
@@ -85,10 +84,6 @@ void JobList::EndPrinting(std::chrono::steady_clock::time_point deadline) {
     }
   }
   if (error) std::rethrow_exception(error);
-}
-
-void JobList::JobPanelChanged(const JobPanel& panel, JobPanelChange change) {
-  view_.JobChanged(const_cast<JobPanel&>(panel), change);
 }
 
 }  // namespace quillaven

@@ -15,22 +15,21 @@
 
 namespace quillaven {
 
-// Told on the window's thread as panels come, change and go.
-class JobListView {
+// Told on the window's thread as panels come, change and go: each listed panel tells it of its
+// changes itself.
+class JobListView : public JobPanelObserver {
  public:
-  virtual ~JobListView() = default;
   // panel was appended as the last of the list.
   virtual void JobAdded(JobPanel& panel) = 0;
-  virtual void JobChanged(JobPanel& panel, JobPanelChange change) = 0;
   // panel leaves the list; it is destroyed once the event that removed it has been handled.
   virtual void JobRemoved(JobPanel& panel) = 0;
 };
 
-class JobList : private JobPanelObserver {
+class JobList {
  public:
   JobList(const PanelServices& services, JobListView& view);
   // The panels go oldest first, each freeing its files.
-  ~JobList() override;
+  ~JobList();
   JobList(const JobList&) = delete;
   JobList& operator=(const JobList&) = delete;
 
@@ -56,7 +55,6 @@ class JobList : private JobPanelObserver {
   void EndPrinting(std::chrono::steady_clock::time_point deadline);
 
  private:
-  void JobPanelChanged(const JobPanel& panel, JobPanelChange change) override;
   void Index(JobPanel& panel);
   void Unindex(const JobPanel& panel);
 

@@ -23,14 +23,25 @@ void JobViewPool::JobAdded(JobPanel& panel) {
   ScheduleLayout();
 }
 
-void JobViewPool::JobChanged(JobPanel& panel, JobPanelChange change) {
-  if (change == JobPanelChange::kHidden) {
-    RemoveRow(panel);
-    return;
-  }
-  // The status line may have come: the rows below move down.
-  if (change == JobPanelChange::kStatus && rows_.Resized(panel)) ScheduleLayout();
-  if (JobView* view = ViewOf(&panel)) view->Show(change);
+void JobViewPool::StatusChanged(JobPanel& panel) {
+  if (rows_.Resized(panel)) ScheduleLayout();
+  if (JobView* view = ViewOf(&panel)) view->StatusChanged();
+}
+
+void JobViewPool::PrinterStateChanged(JobPanel& panel) {
+  if (JobView* view = ViewOf(&panel)) view->PrinterStateChanged();
+}
+
+void JobViewPool::ProgressChanged(JobPanel& panel) {
+  if (JobView* view = ViewOf(&panel)) view->ProgressChanged();
+}
+
+void JobViewPool::PrintingChanged(JobPanel& panel) {
+  if (JobView* view = ViewOf(&panel)) view->PrintingChanged();
+}
+
+void JobViewPool::CopiesChanged(JobPanel& panel) {
+  if (JobView* view = ViewOf(&panel)) view->CopiesChanged();
 }
 
 void JobViewPool::JobRemoved(JobPanel& panel) { RemoveRow(panel); }

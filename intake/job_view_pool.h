@@ -21,8 +21,12 @@ class JobView {
   virtual ~JobView() = default;
   // Shows `panel` of `list`, or nothing (null): the view is free for another panel.
   virtual void Bind(JobPanel* panel, JobList* list) = 0;
-  // Shows what changed of the bound panel.
-  virtual void Show(JobPanelChange change) = 0;
+  // What changed of the bound panel, to be shown again.
+  virtual void StatusChanged() = 0;
+  virtual void PrinterStateChanged() = 0;
+  virtual void ProgressChanged() = 0;
+  virtual void PrintingChanged() = 0;
+  virtual void CopiesChanged() = 0;
 };
 
 // What the pool asks of the scroll box that holds its views, in the box's pixels.
@@ -64,8 +68,14 @@ class JobViewPool : public JobListView {
   // What the list shows while it is empty.
   void SetEmptyText(std::string text);
   void JobAdded(JobPanel& panel) override;
-  void JobChanged(JobPanel& panel, JobPanelChange change) override;
   void JobRemoved(JobPanel& panel) override;
+  // The status line may have come: the rows below move down.
+  void StatusChanged(JobPanel& panel) override;
+  void PrinterStateChanged(JobPanel& panel) override;
+  void ProgressChanged(JobPanel& panel) override;
+  void PrintingChanged(JobPanel& panel) override;
+  void CopiesChanged(JobPanel& panel) override;
+  void JobHidden(JobPanel& panel) override { RemoveRow(panel); }
 
   // Binds a view to each panel on screen, and frees the others.
   void LayOut();

@@ -121,7 +121,7 @@ JobPanelButtons JobPanel::Buttons() const {
 
 void JobPanel::SetCopies(int copies) {
   copies_ = std::clamp(copies, kMinCopies, kMaxCopies);
-  Changed(JobPanelChange::kCopies);
+  observer_.CopiesChanged(*this);
 }
 
 int CopiesOfText(const std::string& text, int current) {
@@ -146,7 +146,7 @@ int CopiesOfText(const std::string& text, int current) {
 
 void JobPanel::EnterCopies(const std::string& text) {
   copies_ = CopiesOfText(text, copies_);
-  Changed(JobPanelChange::kCopies);
+  observer_.CopiesChanged(*this);
 }
 
 void JobPanel::btnSendToPrinterClick() {
@@ -159,7 +159,7 @@ void JobPanel::BitBtn2Click() {
   if (!Printing() || cancelling_) return;
   press_->Stop();
   cancelling_ = true;
-  Changed(JobPanelChange::kPrinting);
+  observer_.PrintingChanged(*this);
   ShowStatus("Cancelling\u2026", false);
 }
 
@@ -193,30 +193,31 @@ void JobPanel::LeavePressRunning() {
 // The press's notices reach this panel on the window's thread, in the order it sent them, so its
 // last lines and progress come before its end.
 void JobPanel::StartPress(int copies) {
-  PressNotices notices;
-  notices.linesReady = [this] { TakePressLines(); };
-  notices.progressed = [this](int percent) {
-    progress_ = percent;
-    Changed(JobPanelChange::kProgress);
-  };
-  notices.sending = [this](int copy, int count) {
-    ShowPressStatus("Sending copy " + std::to_string(copy) + " of " + std::to_string(count));
-  };
-  notices.following = [this](int waiting, int handed) {
-    ShowPressStatus("Sent; waiting for the printer to print " + Copies(waiting, handed));
-  };
-  notices.finished = [this] { PressFinished(); };
   progress_ = 0;
   cancelling_ = false;
-  Changed(JobPanelChange::kProgress);
+  observer_.ProgressChanged(*this);
+  PressThreadListener& listener = *this;
   press_ = std::make_unique<PressThread>(*job_, copies, *services_.jobs.printing, services_.loop,
-                                         std::move(notices));
-  Changed(JobPanelChange::kPrinting);
+                                         listener);
+  observer_.PrintingChanged(*this);
 }
 
-void JobPanel::TakePressLines() {
+void JobPanel::PressLinesReady() {
   if (!press_) return;
   for (const auto& line : press_->TakeLines()) ToLog(kLogChannel, line);
+}
+
+void JobPanel::PressProgressed(int percent) {
+  progress_ = percent;
+  observer_.ProgressChanged(*this);
+}
+
+void JobPanel::PressSending(int copy, int copies) {
+  ShowPressStatus("Sending copy " + std::to_string(copy) + " of " + std::to_string(copies));
+}
+
+void JobPanel::PressFollowing(int waiting, int handed) {
+  ShowPressStatus("Sent; waiting for the printer to print " + Copies(waiting, handed));
 }
 
 void JobPanel::PressFinished() {
@@ -230,7 +231,7 @@ void JobPanel::EndPress(bool shown) {
   const std::exception_ptr error = press_->Error();
   press_.reset();
   cancelling_ = false;
-  if (shown) Changed(JobPanelChange::kPrinting);
+  if (shown) observer_.PrintingChanged(*this);
   for (const auto& line : lines) ToLog(kLogChannel, line);
   if (error) {
     if (shown) ShowStatus(std::string("Printing failed.") + kFilesKept, true);
@@ -254,7 +255,7 @@ void JobPanel::DeleteAfterPrinting(bool shown) {
   DeleteJobFilesQuietly(job_->DataFileName());
   StopWatchingPrinter();
   hidden_ = true;
-  if (shown) Changed(JobPanelChange::kHidden);
+  if (shown) observer_.JobHidden(*this);
 }
 
 void JobPanel::StopWatchingPrinter() {
@@ -287,7 +288,7 @@ void JobPanel::ShowOutcome(const PressReport& report) {
 void JobPanel::ShowStatus(const std::string& text, bool problem) {
   statusText_ = text;
   statusProblem_ = problem;
-  Changed(JobPanelChange::kStatus);
+  observer_.StatusChanged(*this);
 }
 
 // Where the press is, unless Cancel was pressed: that is what the panel says until it ends.
@@ -298,7 +299,7 @@ void JobPanel::ShowPressStatus(const std::string& text) {
 void JobPanel::ShowPrinterState() {
   if (!printerWatch_) return;
   printerStateText_ = &quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
-  Changed(JobPanelChange::kPrinterState);
+  observer_.PrinterStateChanged(*this);
 }
 
 }  // namespace quillaven

@@ -28,16 +28,6 @@ std::int32_t JobCounter();
 inline constexpr int kMinCopies = 1;
 inline constexpr int kMaxCopies = 10000;
 
-// What of a panel changed, so a view can show it again.
-enum class JobPanelChange {
-  kStatus,        // StatusText, StatusIsProblem
-  kPrinterState,  // PrinterStateText
-  kProgress,      // Progress
-  kPrinting,      // Printing, Cancelling: which buttons work
-  kCopies,        // Copies
-  kHidden,        // printed with "Delete afte printing": the panel is no longer shown
-};
-
 // The count of copies the copies box's text stands for, kept within kMinCopies..kMaxCopies
 // (thousands separators and blanks skipped); current where the text is no number.
 int CopiesOfText(const std::string& text, int current);
@@ -49,11 +39,21 @@ struct JobPanelButtons {
   bool remove;
 };
 
-// Told of every change of a panel, on the window's thread.
+class JobPanel;
+
+// Told of every change of a panel, on the window's thread, so a view can show it again.
 class JobPanelObserver {
  public:
   virtual ~JobPanelObserver() = default;
-  virtual void JobPanelChanged(const class JobPanel& panel, JobPanelChange change) = 0;
+  // StatusText and StatusIsProblem.
+  virtual void StatusChanged(JobPanel& panel) = 0;
+  virtual void PrinterStateChanged(JobPanel& panel) = 0;
+  virtual void ProgressChanged(JobPanel& panel) = 0;
+  // Printing and Cancelling: which buttons work.
+  virtual void PrintingChanged(JobPanel& panel) = 0;
+  virtual void CopiesChanged(JobPanel& panel) = 0;
+  // Printed with "Delete afte printing": the panel is no longer shown.
+  virtual void JobHidden(JobPanel& panel) = 0;
 };
 
 // The services a panel works through beyond the job's own; they outlive every panel.
@@ -62,7 +62,7 @@ struct PanelServices {
   EventLoop& loop;
 };
 
-class JobPanel {
+class JobPanel : private PressThreadListener {
  public:
   // Builds the panel for the ticket at ticketPath: counts it, reads the ticket, logs the job's
   // parameters and locks its two files, then watches its printer. Throws EFOpenError when the
@@ -73,7 +73,7 @@ class JobPanel {
   // kEndWaitBound; its lines are logged and the job's files stay, unless every copy had printed
   // already with "Delete afte printing" ticked. A press that does not end in time is left
   // running, as FinishPrinting leaves it.
-  ~JobPanel();
+  ~JobPanel() override;
   JobPanel(const JobPanel&) = delete;
   JobPanel& operator=(const JobPanel&) = delete;
 
@@ -135,8 +135,12 @@ class JobPanel {
 
  private:
   void StartPress(int copies);
-  void TakePressLines();
-  void PressFinished();
+  // PressThreadListener.
+  void PressLinesReady() override;
+  void PressProgressed(int percent) override;
+  void PressSending(int copy, int copies) override;
+  void PressFollowing(int waiting, int handed) override;
+  void PressFinished() override;
   // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
   void EndPress(bool shown);
   void LeavePressRunning();
@@ -147,7 +151,6 @@ class JobPanel {
   void ShowStatus(const std::string& text, bool problem);
   void ShowPressStatus(const std::string& text);
   void ShowPrinterState();
-  void Changed(JobPanelChange change) { observer_.JobPanelChanged(*this, change); }
 
   // Kept small, the small members side by side: thousands of panels may be listed.
   PanelServices services_;

@@ -6,8 +6,8 @@
 namespace quillaven {
 
 PressThread::PressThread(Job& job, int copies, const PrintService& service, EventLoop& loop,
-                         PressNotices notices, std::chrono::milliseconds followInterval)
-    : loop_(loop), notices_(std::move(notices)), followInterval_(followInterval) {
+                         PressThreadListener& listener, std::chrono::milliseconds followInterval)
+    : loop_(loop), listener_(listener), followInterval_(followInterval) {
   thread_ = std::thread([this, &job, copies, &service] { Run(job, copies, service); });
 }
 
@@ -29,7 +29,7 @@ void PressThread::Run(Job& job, int copies, const PrintService& service) {
     ended_ = true;
   }
   endedEvent_.notify_all();
-  Notify(notices_.finished);
+  Notify([this] { listener_.PressFinished(); });
 }
 
 bool PressThread::WaitEnded(Clock::time_point deadline) {
@@ -44,7 +44,6 @@ void PressThread::Abandon() {
 
 // Posted notices run on the window's thread, as Abandon does: none comes after it.
 void PressThread::Notify(std::function<void()> notice) {
-  if (!notice) return;
   loop_.Post(lifetime_.Guard([this, notice = std::move(notice)] {
     if (!abandoned_) notice();
   }));
@@ -63,22 +62,22 @@ void PressThread::Log(const std::string& line) {
     first = lines_.empty();
     lines_.push_back(line);
   }
-  if (first) Notify(notices_.linesReady);
+  if (first) Notify([this] { listener_.PressLinesReady(); });
 }
 
 void PressThread::Progress(std::uint64_t handed, std::uint64_t total) {
   const int percent = total == 0 ? 100 : static_cast<int>(handed * 100 / total);
-  if (percent == percent_ || !notices_.progressed) return;
+  if (percent == percent_) return;
   percent_ = percent;
-  Notify([this, percent] { notices_.progressed(percent); });
+  Notify([this, percent] { listener_.PressProgressed(percent); });
 }
 
 void PressThread::Sending(int copy, int copies) {
-  if (notices_.sending) Notify([this, copy, copies] { notices_.sending(copy, copies); });
+  Notify([this, copy, copies] { listener_.PressSending(copy, copies); });
 }
 
 void PressThread::Following(int waiting, int handed) {
-  if (notices_.following) Notify([this, waiting, handed] { notices_.following(waiting, handed); });
+  Notify([this, waiting, handed] { listener_.PressFollowing(waiting, handed); });
 }
 
 }  // namespace quillaven

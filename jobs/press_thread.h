@@ -19,14 +19,21 @@
 
 namespace quillaven {
 
-// What the window's thread is told of a press, in the order the press tells it; none of it comes
-// after the PressThread has gone.
-struct PressNotices {
-  std::function<void()> linesReady;                        // lines wait to be taken
-  std::function<void(int percent)> progressed;             // share of the bytes handed over, 0..100
-  std::function<void(int copy, int copies)> sending;       // copy number copy is being sent
-  std::function<void(int waiting, int handed)> following;  // sent; waiting of handed not ended
-  std::function<void()> finished;                          // the press has ended, exactly once
+// Told on the window's thread of a press, in the order the press tells it; nothing comes after
+// the PressThread has gone.
+class PressThreadListener {
+ public:
+  virtual ~PressThreadListener() = default;
+  // Lines wait to be taken (TakeLines).
+  virtual void PressLinesReady() = 0;
+  // `percent` (0..100) of the bytes are with the spooler.
+  virtual void PressProgressed(int percent) = 0;
+  // Copy number `copy` of `copies` is being sent.
+  virtual void PressSending(int copy, int copies) = 0;
+  // Every copy is sent; `waiting` of the `handed` ones have not ended in the spooler yet.
+  virtual void PressFollowing(int waiting, int handed) = 0;
+  // The press has ended; told exactly once, last.
+  virtual void PressFinished() = 0;
 };
 
 // The run log is written by the window's thread only: the press's lines wait here, in order,
@@ -36,9 +43,10 @@ class PressThread : private PressListener {
   using Clock = std::chrono::steady_clock;
 
   // Starts the press of copies of job at once, through a spooler and a status reader of its own.
-  // job, its files held, outlives the thread.
+  // job, its files held, and listener outlive the thread.
   PressThread(Job& job, int copies, const PrintService& service, EventLoop& loop,
-              PressNotices notices, std::chrono::milliseconds followInterval = kFollowInterval);
+              PressThreadListener& listener,
+              std::chrono::milliseconds followInterval = kFollowInterval);
   // Waits for the thread, which must have ended or be about to (see Abandon).
   ~PressThread() override;
   PressThread(const PressThread&) = delete;
@@ -73,7 +81,7 @@ class PressThread : private PressListener {
   void Following(int waiting, int handed) override;
 
   EventLoop& loop_;
-  PressNotices notices_;
+  PressThreadListener& listener_;
   std::chrono::milliseconds followInterval_;
   StopFlag stop_;
   Lifetime lifetime_;       // notices still waiting in the loop are dropped once this has gone

@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_file_locks.h"
-#include "fake_front_end.h"
-#include "fake_spooler.h"
-#include "fake_text_converter.h"
-#include "log_registry.h"
-#include "test_folder.h"
+#include "job_list_fixture.h"
 
 namespace quillaven {
 namespace {
 
-class AutoPrintTest : public testing::LogRegistryTest {
+class AutoPrintTest : public testing::JobListFixture {
  protected:
-  void SetUp() override { SetLog(&log_); }
   // Lists a job for printer; its panel.
   JobPanel& List(const std::string& name, const std::string& printer) {
     const std::string data = folder_ / name;
@@ -34,7 +28,7 @@ class AutoPrintTest : public testing::LogRegistryTest {
   }
   // Where notice stands among the view's notices; npos when it is not there.
   std::size_t At(const std::string& notice, std::size_t from = 0) const {
-    const auto& notices = view_.notices;
+    const auto& notices = jobsView_.notices;
     const auto found = std::find(notices.begin() + from, notices.end(), notice);
     return found == notices.end() ? std::string::npos : found - notices.begin();
   }
@@ -49,18 +43,8 @@ class AutoPrintTest : public testing::LogRegistryTest {
     loop_.RunUntil([] { return false; }, std::chrono::milliseconds(100));
   }
 
-  testing::TestFolder folder_;
-  testing::Transcript transcript_;
-  testing::TranscriptLog log_{transcript_};
-  testing::FakeFileLocks locks_;
-  testing::Utf8TextConverter text_;
-  testing::Transcript spooled_;
-  testing::FakeSpooler spooler_{spooled_};
-  testing::InstantPrintService printing_;
-  testing::ManualEventLoop loop_;
-  testing::RecordingJobListView view_;
-  AutoPrint autoPrint_{loop_, view_};
-  JobList jobs_{PanelServices{{locks_, text_, spooler_, &printing_}, loop_}, autoPrint_};
+  AutoPrint autoPrint_{loop_, jobsView_};
+  JobList jobs_{services_, autoPrint_};
 };
 
 // The second job of a printer starts once the first has ended; the other printer's job starts

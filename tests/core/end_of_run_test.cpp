@@ -3,29 +3,21 @@
 // event loop here is a plain queue under a mutex, which ThreadSanitizer sees through.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "fake_file_locks.h"
-#include "fake_front_end.h"
-#include "fake_spooler.h"
-#include "fake_text_converter.h"
 #include "intake/job_list.h"
+#include "job_list_fixture.h"
 #include "jobs/job.h"
-#include "log_registry.h"
 #include "logs/ulogs.h"
-#include "test_folder.h"
 
 namespace quillaven {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing::TestFolder;
 
 // A print service whose job creation on the printers named "stuck" never returns, cut-off or
 // not, as a call without a bound would hang; every other printer prints at once.
@@ -75,30 +67,16 @@ class HangingPrintService : public PrintService {
   int hanging_ = 0;
 };
 
-class EndOfRunTest : public testing::LogRegistryTest {
+class EndOfRunTest : public testing::JobListFixture {
  protected:
-  void SetUp() override {
-    SetLog(&log_);
-    std::filesystem::create_directories(folder_ / "jobs");
-  }
-  std::string Ticket(const std::string& name, const std::string& printer) {
+  // A ticket in the jobs folder for three copies of a data file of its own on printer; its path.
+  std::string TicketFor(const std::string& name, const std::string& printer) {
     const std::string data = folder_ / ("jobs/" + name);
     testing::WriteBytes(data, "data of " + name);
     testing::WriteBytes(
         data + ".job", "file=" + data + "\nname=" + name + "\nprinter=" + printer + "\ncopies=3\n");
     return data + ".job";
   }
-  bool Logged(const std::string& line) const {
-    return std::find(transcript_.begin(), transcript_.end(), "LOG " + line) != transcript_.end();
-  }
-
-  TestFolder folder_;
-  testing::Transcript transcript_;
-  testing::TranscriptLog log_{transcript_};
-  testing::FakeFileLocks locks_;
-  testing::Utf8TextConverter text_;
-  testing::Transcript spooled_;
-  testing::FakeSpooler spooler_{spooled_};
   // Never freed, as every event loop: presses left running may post to them to the end.
   static HangingPrintService& Printing() {
     static HangingPrintService& printing = *new HangingPrintService;
@@ -108,24 +86,23 @@ class EndOfRunTest : public testing::LogRegistryTest {
     static testing::ManualEventLoop& loop = *new testing::ManualEventLoop;
     return loop;
   }
-  HangingPrintService& printing_ = Printing();
-  testing::ManualEventLoop& loop_ = Loop();
-  PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
-  testing::RecordingJobListView jobsView_;
+  HangingPrintService& hanging_ = Printing();
+  testing::ManualEventLoop& endLoop_ = Loop();
+  PanelServices endServices_{{locks_, text_, spooler_, &hanging_}, endLoop_};
 };
 
 TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles) {
-  const std::vector<std::string> stuck = {Ticket("s1.prn", "stuck"), Ticket("s2.prn", "stuck"),
-                                          Ticket("s3.prn", "stuck")};
-  const std::string printed = Ticket("p.prn", "cap");
-  const std::string idle = Ticket("idle.prn", "cap");
-  auto jobs = std::make_unique<JobList>(services_, jobsView_);
+  const std::vector<std::string> stuck = {
+      TicketFor("s1.prn", "stuck"), TicketFor("s2.prn", "stuck"), TicketFor("s3.prn", "stuck")};
+  const std::string printed = TicketFor("p.prn", "cap");
+  const std::string idle = TicketFor("idle.prn", "cap");
+  auto jobs = std::make_unique<JobList>(endServices_, jobsView_);
   for (const auto& ticket : stuck) jobs->AddJob(ticket);
   jobs->AddJob(printed);
   jobs->AddJob(idle);
   for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].btnSendToPrinterClick();
-  ASSERT_TRUE(printing_.WaitHanging(3));
-  ASSERT_TRUE(loop_.RunUntil([&] { return !(*jobs)[3].Printing(); }));
+  ASSERT_TRUE(hanging_.WaitHanging(3));
+  ASSERT_TRUE(endLoop_.RunUntil([&] { return !(*jobs)[3].Printing(); }));
 
   constexpr auto kWait = std::chrono::milliseconds(400);
   const auto start = Clock::now();
@@ -136,11 +113,11 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
 
   for (const auto& ticket : stuck) {
     const std::string data = ticket.substr(0, ticket.size() - 4);
-    EXPECT_TRUE(Logged(kPrintLeftRunning + data)) << data;
-    EXPECT_TRUE(Logged("Unlock file " + data)) << data;
-    EXPECT_TRUE(Logged("Unlock file " + ticket)) << data;
+    EXPECT_TRUE(Has(Logged(), kPrintLeftRunning + data)) << data;
+    EXPECT_TRUE(Has(Logged(), "Unlock file " + data)) << data;
+    EXPECT_TRUE(Has(Logged(), "Unlock file " + ticket)) << data;
     // A new start reads the ticket and locks both files.
-    Job again(ticket, {locks_, text_, spooler_, &printing_});
+    Job again(ticket, {locks_, text_, spooler_, &hanging_});
     EXPECT_NO_THROW(again.LockFiles());
     EXPECT_TRUE(again.DataFileHeld() && again.TicketFileHeld()) << data;
   }
@@ -151,9 +128,9 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
   const auto gone = Clock::now();
   jobs.reset();
   EXPECT_LT(Clock::now() - gone, std::chrono::milliseconds(500));
-  EXPECT_TRUE(Logged("Unlock file " + idle));
+  EXPECT_TRUE(Has(Logged(), "Unlock file " + idle));
   // What the left presses posted is dropped, their panels gone.
-  while (loop_.RunOne()) {
+  while (endLoop_.RunOne()) {
   }
 }
 
@@ -166,8 +143,8 @@ class RunLogListener : public RawPrintListener {
 };
 
 TEST_F(EndOfRunTest, AReadOfTheDataFileFailsOnceTheJobsFilesAreFreed) {
-  const std::string ticket = Ticket("r.prn", "cap");
-  Job job(ticket, {locks_, text_, spooler_, &printing_});
+  const std::string ticket = TicketFor("r.prn", "cap");
+  Job job(ticket, {locks_, text_, spooler_, &hanging_});
   job.LockFiles();
   ASSERT_TRUE(job.UnlockFilesBy(Clock::now() + std::chrono::milliseconds(100)));
   EXPECT_FALSE(job.DataFileHeld());
@@ -175,7 +152,7 @@ TEST_F(EndOfRunTest, AReadOfTheDataFileFailsOnceTheJobsFilesAreFreed) {
   testing::FakeSpooler spooler(sent);
   RunLogListener listener;
   EXPECT_EQ(job.PrintRaw(spooler, listener), RawPrintResult::kFailed);
-  EXPECT_TRUE(Logged("ERROR: RAW file not open."));
+  EXPECT_TRUE(Has(Logged(), "ERROR: RAW file not open."));
 }
 
 }  // namespace

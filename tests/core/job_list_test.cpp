@@ -18,7 +18,10 @@ using JobListTest = testing::JobListFixture;
 TEST_F(JobListTest, TheScanListsTicketsInNameOrderOnceAndFindsPanelsByTheirExactPath) {
   JobList jobs(services_, jobsView_);
   for (const char* name : {"b", "A", "c"}) Ticket(name);
-  std::filesystem::rename(folder_ / "jobs/A.job", folder_ / "jobs/A.JOB");
+  // Written anew rather than renamed: Wine keeps a name's case through a rename.
+  const std::string ticket = testing::ReadBytes(folder_ / "jobs/A.job");
+  std::filesystem::remove(folder_ / "jobs/A.job");
+  testing::WriteBytes(folder_ / "jobs/A.JOB", ticket);
   JobFileList list;
   list.SetDirectory(folder_ / "jobs/");
   list.SetMask("*.job");

@@ -3,50 +3,20 @@
 // which buttons work.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "fake_file_locks.h"
-#include "fake_front_end.h"
-#include "fake_spooler.h"
-#include "fake_text_converter.h"
 #include "intake/job_list.h"
-#include "log_registry.h"
-#include "test_folder.h"
+#include "job_list_fixture.h"
 
 namespace quillaven {
 namespace {
 
-class JobPanelShownTest : public testing::LogRegistryTest {
- protected:
-  void SetUp() override {
-    SetLog(&log_);
-    std::filesystem::create_directories(folder_ / "jobs");
-  }
-  std::string Ticket(const std::string& name, const std::string& extra = "") {
-    const std::string data = folder_ / ("jobs/" + name);
-    testing::WriteBytes(data, "data of " + name);
-    testing::WriteBytes(data + ".job",
-                        "file=" + data + "\nname=" + name + "\nprinter=cap\n" + extra);
-    return data + ".job";
-  }
-
-  testing::TestFolder folder_;
-  testing::Transcript transcript_;
-  testing::TranscriptLog log_{transcript_};
-  testing::FakeFileLocks locks_;
-  testing::Utf8TextConverter text_;
-  testing::Transcript spooled_;
-  testing::FakeSpooler spooler_{spooled_};
-  testing::InstantPrintService printing_;
-  testing::ManualEventLoop loop_;
-  PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
-  testing::RecordingJobListView view_;
-};
+using JobPanelShownTest = testing::JobListFixture;
 
 // The printer watch tells only of changes: a panel added once the state is known shows it at once.
 TEST_F(JobPanelShownTest, APanelAddedAfterItsPrintersStateIsKnownShowsItAtOnce) {
-  JobList jobs(services_, view_);
+  JobList jobs(services_, jobsView_);
   jobs.AddJob(Ticket("first"));
   EXPECT_EQ(jobs[0].PrinterStateText(), "Checking the printer\u2026");
   ASSERT_TRUE(loop_.RunUntil([&] {
@@ -67,18 +37,18 @@ TEST_F(JobPanelShownTest, TheCopiesTextComesToTheCountThatPrints) {
   };
   for (const auto& c : cases) EXPECT_EQ(CopiesOfText(c.text, 3), c.copies) << '"' << c.text << '"';
 
-  JobList jobs(services_, view_);
+  JobList jobs(services_, jobsView_);
   jobs.AddJob(Ticket("a", "copies=3\n"));
-  view_.notices.clear();
+  jobsView_.notices.clear();
   jobs[0].EnterCopies("20000");
   EXPECT_EQ(jobs[0].GetCopies(), 10000);
-  EXPECT_EQ(view_.notices, std::vector<std::string>{"changed " + jobs[0].Name() + " copies"})
+  EXPECT_EQ(jobsView_.notices, std::vector<std::string>{"changed " + jobs[0].Name() + " copies"})
       << "the box is told to show the count";
 }
 
 TEST_F(JobPanelShownTest, CaptionsCutALongValueOnceAndButtonsFollowThePress) {
   const std::string longName(600, 'n');
-  JobList jobs(services_, view_);
+  JobList jobs(services_, jobsView_);
   jobs.AddJob(Ticket("  spaced  "));
   EXPECT_EQ(jobs[0].JobNameCaption(), "file:   spaced     ");
   EXPECT_EQ(jobs[0].PrinterNameCaption(), "printer: cap");

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "fake_file_locks.h"
-#include "fake_front_end.h"
-#include "fake_spooler.h"
-#include "fake_text_converter.h"
 #include "intake/job_view_pool.h"
-#include "log_registry.h"
-#include "test_folder.h"
+#include "job_list_fixture.h"
 
 namespace quillaven {
 namespace {
@@ -24,7 +18,11 @@ namespace {
 class FakeView : public JobView {
  public:
   void Bind(JobPanel* panel, JobList*) override { panel_ = panel; }
-  void Show(JobPanelChange) override { ++shows; }
+  void StatusChanged() override { ++shows; }
+  void PrinterStateChanged() override { ++shows; }
+  void ProgressChanged() override { ++shows; }
+  void PrintingChanged() override { ++shows; }
+  void CopiesChanged() override { ++shows; }
   JobPanel* panel_ = nullptr;
   int top = -1, height = 0;
   bool shown = false;
@@ -71,19 +69,10 @@ class FakeBox : public JobViewBox {
   std::function<void()> onPlace;
 };
 
-class JobViewPoolTest : public testing::LogRegistryTest {
+class JobViewPoolTest : public testing::JobListFixture {
  protected:
-  void SetUp() override {
-    SetLog(&log_);
-    std::filesystem::create_directories(folder_ / "jobs");
-  }
   void AddJobs(int count) {
-    for (int i = 0; i < count; ++i) {
-      const std::string data = folder_ / ("jobs/j" + std::to_string(next_++));
-      testing::WriteBytes(data, "data");
-      testing::WriteBytes(data + ".job", "file=" + data + "\nname=j\nprinter=cap\n");
-      jobs_.AddJob(data + ".job");
-    }
+    for (int i = 0; i < count; ++i) jobs_.AddJob(Ticket("j" + std::to_string(next_++)));
   }
   // Which list rows have views, in list order.
   std::vector<std::size_t> Bound() {
@@ -93,16 +82,6 @@ class JobViewPoolTest : public testing::LogRegistryTest {
     return rows;
   }
 
-  testing::TestFolder folder_;
-  testing::Transcript transcript_;
-  testing::TranscriptLog log_{transcript_};
-  testing::FakeFileLocks locks_;
-  testing::Utf8TextConverter text_;
-  testing::Transcript spooled_;
-  testing::FakeSpooler spooler_{spooled_};
-  testing::InstantPrintService printing_;
-  testing::ManualEventLoop loop_;
-  PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
   FakeBox box_;
   JobViewPool pool_{box_};
   JobList jobs_{services_, pool_};
@@ -175,7 +154,7 @@ TEST_F(JobViewPoolTest, AGrownRowMovesTheRowsBelowAndALayoutAskedForDuringOneCom
   pool_.LayOutIfPending();
   const int posted = box_.posted;
   box_.heights[&jobs_[0]] = 100;
-  pool_.JobChanged(jobs_[0], JobPanelChange::kStatus);
+  pool_.StatusChanged(jobs_[0]);
   EXPECT_EQ(box_.posted, posted + 1);
   EXPECT_EQ(static_cast<FakeView*>(pool_.ViewOf(&jobs_[0]))->shows, 1) << "the view shows it";
   pool_.LayOutIfPending();

@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_file_locks.h"
-#include "fake_front_end.h"
-#include "fake_spooler.h"
-#include "fake_text_converter.h"
-#include "log_registry.h"
-#include "test_folder.h"
+#include "job_list_fixture.h"
 
 namespace quillaven {
 namespace {
@@ -39,21 +34,12 @@ class ScriptedFolderWatch : public FolderWatch {
   FolderWatchListener* listener_ = nullptr;
 };
 
-class JobsWatchTest : public testing::LogRegistryTest {
+class JobsWatchTest : public testing::JobListFixture {
  protected:
-  void SetUp() override {
-    SetLog(&log_);
-    std::filesystem::create_directories(Jobs());
-  }
-  // A rescan enters the jobs folder, which goes with the test.
-  void TearDown() override {
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    LogRegistryTest::TearDown();
-  }
   std::string Jobs() const { return folder_ / "jobs/"; }
   void Data(const std::string& name) { testing::WriteBytes(Jobs() + name, "data of " + name); }
-  // A ticket name.job in the jobs folder for the data file name.
-  void Ticket(const std::string& name) {
+  // A ticket name.job in the jobs folder for the data file name, which it does not write.
+  void TicketAlone(const std::string& name) {
     testing::WriteBytes(Jobs() + name + ".job",
                         "file=" + Jobs() + name + "\nname=" + name + "\nprinter=cap\n");
   }
@@ -64,27 +50,12 @@ class JobsWatchTest : public testing::LogRegistryTest {
   }
   std::vector<std::string> Added() const {
     std::vector<std::string> added;
-    for (const auto& entry : transcript_)
-      if (entry.substr(4).starts_with("Add Job: ")) added.push_back(entry.substr(4 + 9));
+    for (const auto& line : Logged())
+      if (line.starts_with("Add Job: ")) added.push_back(line.substr(9));
     return added;
   }
-  bool Logged(const std::string& line) const {
-    for (const auto& entry : transcript_)
-      if (entry.substr(4) == line) return true;
-    return false;
-  }
 
-  testing::TestFolder folder_;
-  testing::Transcript transcript_;
-  testing::TranscriptLog log_{transcript_};
-  testing::FakeFileLocks locks_;
-  testing::Utf8TextConverter text_;
-  testing::Transcript spooled_;
-  testing::FakeSpooler spooler_{spooled_};
-  testing::InstantPrintService printing_;
-  testing::ManualEventLoop loop_;
-  testing::RecordingJobListView view_;
-  JobList jobs_{PanelServices{{locks_, text_, spooler_, &printing_}, loop_}, view_};
+  JobList jobs_{services_, jobsView_};
   ScriptedFolderWatch watch_;
   JobsWatch jobsWatch_{watch_, loop_, jobs_};
 };
@@ -92,13 +63,12 @@ class JobsWatchTest : public testing::LogRegistryTest {
 // Start lists what is there already, as the scan orders it, each by its full path.
 TEST_F(JobsWatchTest, StartListsTheCompleteTicketsThereInTheScansOrder) {
   for (const char* name : {"b", "A", "c"}) {
-    Data(name);
     Ticket(name);
   }
-  Ticket("no-data");
+  TicketAlone("no-data");
   jobsWatch_.Start(Jobs());
   EXPECT_EQ(watch_.starts, std::vector<std::string>{Jobs()});
-  EXPECT_TRUE(Logged("Watching the jobs folder: " + Jobs()));
+  EXPECT_TRUE(Has(Logged(), "Watching the jobs folder: " + Jobs()));
   EXPECT_EQ(Added(),
             (std::vector<std::string>{Jobs() + "A.job", Jobs() + "b.job", Jobs() + "c.job"}));
 }
@@ -107,8 +77,7 @@ TEST_F(JobsWatchTest, StartListsTheCompleteTicketsThereInTheScansOrder) {
 // and closed. A ticket that waits is listed on a later arrival; other names are passed over.
 TEST_F(JobsWatchTest, AnIncompleteTicketWaitsAndIsListedOnceComplete) {
   jobsWatch_.Start(Jobs());
-  Ticket("late");  // the data file comes after the ticket
-  Data("open");
+  TicketAlone("late");  // the data file comes after the ticket
   Ticket("open");
   watch_.open.insert(Jobs() + "open.job");  // another writer still has it
   Data("x.tmp");
@@ -127,13 +96,11 @@ TEST_F(JobsWatchTest, AnIncompleteTicketWaitsAndIsListedOnceComplete) {
 // One batch of arrivals is listed in the scan's order; a ticket listed already (by the scan's
 // bare name or by its path) is not listed again, nor one that is gone.
 TEST_F(JobsWatchTest, ABatchIsListedInTheScansOrderAndNothingTwice) {
-  Data("s");
   Ticket("s");
   std::filesystem::current_path(Jobs());
   jobs_.AddJob("s.job");  // as the start-up scan lists it
   jobsWatch_.Start(Jobs());
   for (const char* name : {"z", "m", "B"}) {
-    Data(name);
     Ticket(name);
   }
   Arrive({"z.job", "m.job", "s.job", "B.job", "gone.job"});
@@ -148,25 +115,23 @@ TEST_F(JobsWatchTest, ABatchIsListedInTheScansOrderAndNothingTwice) {
 // watch lists nothing that was reported before it stopped.
 TEST_F(JobsWatchTest, RescansAfterLostEventsAndTheFoldersReturnAndNothingAfterStop) {
   jobsWatch_.Start(Jobs());
-  Data("one");
   Ticket("one");
   watch_.Listener().EventsLost();
   loop_.RunUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_EQ(Added(), std::vector<std::string>{Jobs() + "one.job"});
-  EXPECT_TRUE(Logged("Jobs folder watch: events may have been lost; listing the folder again"));
+  EXPECT_TRUE(
+      Has(Logged(), "Jobs folder watch: events may have been lost; listing the folder again"));
   watch_.Listener().FolderRemoved();
   std::filesystem::remove_all(Jobs());
   loop_.RunUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_TRUE(
-      Logged("Jobs folder removed: " + Jobs() + "; its tickets are listed once it is made again"));
+  EXPECT_TRUE(Has(Logged(), "Jobs folder removed: " + Jobs() +
+                                "; its tickets are listed once it is made again"));
   std::filesystem::create_directories(Jobs());
-  Data("two");
   Ticket("two");
   watch_.Listener().FolderMadeAgain();
   loop_.RunUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_TRUE(Logged("Jobs folder made again: " + Jobs() + "; listing it"));
+  EXPECT_TRUE(Has(Logged(), "Jobs folder made again: " + Jobs() + "; listing it"));
   EXPECT_EQ(Added(), (std::vector<std::string>{Jobs() + "one.job", Jobs() + "two.job"}));
-  Data("three");
   Ticket("three");
   FolderWatchListener& listener = watch_.Listener();
   listener.FilesArrived({"three.job"});
@@ -174,7 +139,7 @@ TEST_F(JobsWatchTest, RescansAfterLostEventsAndTheFoldersReturnAndNothingAfterSt
   EXPECT_FALSE(watch_.Watching());
   loop_.RunUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_EQ(Added().size(), 2u);
-  EXPECT_TRUE(Logged("Stopped watching the jobs folder"));
+  EXPECT_TRUE(Has(Logged(), "Stopped watching the jobs folder"));
 }
 
 }  // namespace

@@ -32,24 +32,27 @@ class PressThreadTest : public testing::LogRegistryTest {
     job_ = std::make_unique<Job>(data + ".job", services_);
     job_->LockFiles();
   }
-  // Notices that record each one as an event, and whether any came off the test's thread.
-  PressNotices Recording() {
-    const auto record = [this](std::string event) {
-      offThread_ = offThread_ || std::this_thread::get_id() != testThread_;
-      events_.push_back(std::move(event));
-    };
-    return {
-        [=] { record("lines"); },
-        [=](int percent) { record("progress " + std::to_string(percent)); },
-        [=](int copy, int copies) {
-          record("sending " + std::to_string(copy) + "/" + std::to_string(copies));
-        },
-        [=](int waiting, int handed) {
-          record("following " + std::to_string(waiting) + "/" + std::to_string(handed));
-        },
-        [=] { record("finished"); },
-    };
-  }
+  // Records each notice as an event, and whether any came off the test's thread.
+  class Recording : public PressThreadListener {
+   public:
+    explicit Recording(PressThreadTest& test) : test_(test) {}
+    void PressLinesReady() override { Record("lines"); }
+    void PressProgressed(int percent) override { Record("progress " + std::to_string(percent)); }
+    void PressSending(int copy, int copies) override {
+      Record("sending " + std::to_string(copy) + "/" + std::to_string(copies));
+    }
+    void PressFollowing(int waiting, int handed) override {
+      Record("following " + std::to_string(waiting) + "/" + std::to_string(handed));
+    }
+    void PressFinished() override { Record("finished"); }
+
+   private:
+    void Record(std::string event) {
+      test_.offThread_ = test_.offThread_ || std::this_thread::get_id() != test_.testThread_;
+      test_.events_.push_back(std::move(event));
+    }
+    PressThreadTest& test_;
+  };
   bool Seen(const std::string& event) const {
     return std::find(events_.begin(), events_.end(), event) != events_.end();
   }
@@ -69,10 +72,11 @@ class PressThreadTest : public testing::LogRegistryTest {
   std::vector<std::string> events_;
   std::thread::id testThread_ = std::this_thread::get_id();
   bool offThread_ = false;
+  Recording recording_{*this};
 };
 
 TEST_F(PressThreadTest, NoticesReachTheWindowsThreadInOrderAndTheFinishComesOnceAndLast) {
-  PressThread press(*job_, 2, service_, loop_, Recording(), 1ms);
+  PressThread press(*job_, 2, service_, loop_, recording_, 1ms);
   ASSERT_TRUE(loop_.RunUntil([&] { return Seen("finished"); })) << "the press never finished";
   EXPECT_TRUE(press.WaitEnded(PressThread::Clock::now() + 10s));
   while (loop_.RunOne()) {
@@ -93,7 +97,7 @@ TEST_F(PressThreadTest, NoticesReachTheWindowsThreadInOrderAndTheFinishComesOnce
 // Cancel while the copies are followed in the queue: the press ends, the copy is cancelled there.
 TEST_F(PressThreadTest, StopWhileFollowingEndsThePressAndCancelsTheCopyInTheQueue) {
   service_.SetJobState(SpoolJobState::kWaiting);
-  PressThread press(*job_, 1, service_, loop_, Recording(), 1ms);
+  PressThread press(*job_, 1, service_, loop_, recording_, 1ms);
   ASSERT_TRUE(loop_.RunUntil([&] { return Seen("following 1/1"); }))
       << "the press never followed its copy: " << ::testing::PrintToString(events_);
   press.Stop();
@@ -107,7 +111,7 @@ TEST_F(PressThreadTest, StopWhileFollowingEndsThePressAndCancelsTheCopyInTheQueu
 // waiting in the loop are dropped once the press thread has gone.
 TEST_F(PressThreadTest, LeavingEndsThePressAndItsWaitingNoticesAreDroppedWithIt) {
   service_.SetJobState(SpoolJobState::kWaiting);
-  auto press = std::make_unique<PressThread>(*job_, 1, service_, loop_, Recording(), 1ms);
+  auto press = std::make_unique<PressThread>(*job_, 1, service_, loop_, recording_, 1ms);
   ASSERT_TRUE(loop_.RunUntil([&] { return Seen("following 1/1"); }));
   press->Leave();
   ASSERT_TRUE(press->WaitEnded(PressThread::Clock::now() + 10s)) << "the left press never ended";

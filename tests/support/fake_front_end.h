@@ -104,13 +104,19 @@ class InstantPrintService : public PrintService {
 class RecordingJobListView : public JobListView {
  public:
   void JobAdded(JobPanel& panel) override { notices.push_back("added " + panel.Name()); }
-  void JobChanged(JobPanel& panel, JobPanelChange change) override {
-    static const char* const kChanges[] = {"status",   "printer state", "progress",
-                                           "printing", "copies",        "hidden"};
-    notices.push_back("changed " + panel.Name() + " " + kChanges[static_cast<int>(change)]);
-  }
   void JobRemoved(JobPanel& panel) override { notices.push_back("removed " + panel.Name()); }
+  void StatusChanged(JobPanel& panel) override { Changed(panel, "status"); }
+  void PrinterStateChanged(JobPanel& panel) override { Changed(panel, "printer state"); }
+  void ProgressChanged(JobPanel& panel) override { Changed(panel, "progress"); }
+  void PrintingChanged(JobPanel& panel) override { Changed(panel, "printing"); }
+  void CopiesChanged(JobPanel& panel) override { Changed(panel, "copies"); }
+  void JobHidden(JobPanel& panel) override { Changed(panel, "hidden"); }
   std::vector<std::string> notices;
+
+ private:
+  void Changed(const JobPanel& panel, const std::string& what) {
+    notices.push_back("changed " + panel.Name() + " " + what);
+  }
 };
 
 // Records what the window model asks of its window.

@@ -5,6 +5,7 @@
 # and made again, and a printer that rejects jobs.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cupsd.sh"
+source "$(dirname "$0")/unattended_checks.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
 
 PRINTERS=(cap1 cap2 cap3 cap4)
@@ -55,24 +56,9 @@ listed=$(run_log | tr -d '\r' | grep -c "^Add Job: $JOBS/[0-9]*\.prn\.job$" || t
 check "each job was listed once (200 listings)" test "$listed" -eq 200
 
 # Every job printed once, whole, and in the order listed, printer by printer.
-order_ok() {
-  local printer=$1 listed printed
-  listed=$(run_log | tr -d '\r' | sed -n "s|^Add Job: $JOBS/\([0-9]*\)\.prn\.job$|\1|p" |
-    while read -r n; do [ "${PRINTERS[$((n % 4))]}" = "$printer" ] && echo "$n"; done)
-  printed=$(for f in $(cupsd_captured "$printer" | sort -t/ -k1 -V); do
-    title=$(cat "${f%.data}.title")
-    n=${title%% *}
-    cmp -s "$f" "$WORK/sent/$n" || echo "bytes of $n differ"
-    echo "$n"
-  done)
-  [ "$listed" = "$printed" ] || {
-    echo "listed for $printer: $(echo $listed)" >&2
-    echo "printed on $printer: $(echo $printed)" >&2
-    return 1
-  }
-}
 for printer in "${PRINTERS[@]}"; do
-  check "printer $printer: each job once, whole, in the order listed" order_ok "$printer"
+  check "printer $printer: each job once, whole, in the order listed" \
+    printed_in_listed_order "$printer"
 done
 check "nothing failed" bash -c '! grep -q "^Print\(ing\)\? failed\|Error\." "$1"/log/*.log' _ "$APP"
 

@@ -63,27 +63,24 @@ void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
   pbPrinting->setValue(panel_->Progress());
 }
 
-void TfrmJobs::Show(JobPanelChange change) {
-  if (panel_ == nullptr) return;
-  switch (change) {
-    case JobPanelChange::kStatus:
-      ShowStatus();
-      break;
-    case JobPanelChange::kPrinterState:
-      ShowPrinterState();
-      break;
-    case JobPanelChange::kProgress:
-      pbPrinting->setValue(panel_->Progress());
-      break;
-    case JobPanelChange::kPrinting:
-      ShowButtons();
-      break;
-    case JobPanelChange::kCopies:
-      ShowCopies();
-      break;
-    case JobPanelChange::kHidden:
-      break;  // the list takes the view back
-  }
+void TfrmJobs::StatusChanged() {
+  if (panel_) ShowStatus();
+}
+
+void TfrmJobs::PrinterStateChanged() {
+  if (panel_) ShowPrinterState();
+}
+
+void TfrmJobs::ProgressChanged() {
+  if (panel_) pbPrinting->setValue(panel_->Progress());
+}
+
+void TfrmJobs::PrintingChanged() {
+  if (panel_) ShowButtons();
+}
+
+void TfrmJobs::CopiesChanged() {
+  if (panel_) ShowCopies();
 }
 
 // Print takes the count the copies box shows, brought within range first.

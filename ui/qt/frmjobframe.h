@@ -30,8 +30,12 @@ class TfrmJobs : public QFrame, public JobView {
   // Shows panel of list, or nothing (null): the view is free for another panel.
   void Bind(JobPanel* panel, JobList* list) override;
   JobPanel* Panel() const { return panel_; }
-  // Shows what changed of the bound panel.
-  void Show(JobPanelChange change) override;
+  // What changed of the bound panel, shown again.
+  void StatusChanged() override;
+  void PrinterStateChanged() override;
+  void ProgressChanged() override;
+  void PrintingChanged() override;
+  void CopiesChanged() override;
   // The height this view takes to show panel at width: the form's own, and the status line's
   // below it once there is one.
   int HeightFor(const JobPanel& panel, int width) const;

@@ -159,27 +159,24 @@ void TfrmJobs::Bind(JobPanel* panel, JobList* list) {
   SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
 }
 
-void TfrmJobs::Show(JobPanelChange change) {
-  if (panel_ == nullptr) return;
-  switch (change) {
-    case JobPanelChange::kStatus:
-      ShowStatus();
-      break;
-    case JobPanelChange::kPrinterState:
-      SetUtf8Text(lbPrinterState, panel_->PrinterStateText());
-      break;
-    case JobPanelChange::kProgress:
-      SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
-      break;
-    case JobPanelChange::kPrinting:
-      ShowButtons();
-      break;
-    case JobPanelChange::kCopies:
-      ShowCopies();
-      break;
-    case JobPanelChange::kHidden:
-      break;  // the list takes the view back
-  }
+void TfrmJobs::StatusChanged() {
+  if (panel_) ShowStatus();
+}
+
+void TfrmJobs::PrinterStateChanged() {
+  if (panel_) SetUtf8Text(lbPrinterState, panel_->PrinterStateText());
+}
+
+void TfrmJobs::ProgressChanged() {
+  if (panel_) SendMessageA(pbPrinting, PBM_SETPOS, static_cast<WPARAM>(panel_->Progress()), 0);
+}
+
+void TfrmJobs::PrintingChanged() {
+  if (panel_) ShowButtons();
+}
+
+void TfrmJobs::CopiesChanged() {
+  if (panel_) ShowCopies();
 }
 
 // Print takes the count the copies box shows, brought within range first.

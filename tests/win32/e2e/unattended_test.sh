@@ -6,6 +6,7 @@
 # and made again is logged and watched again; a printer that rejects jobs keeps its job and the
 # next jobs print.
 source "$(dirname "$0")/lib.sh"
+source "$E2E_HERE/../../system/unattended_checks.sh"
 BURST=${QUILLAVEN_E2E_BURST:-200}
 PRINTERS=(cap1 cap2 cap3 cap4)
 
@@ -55,24 +56,9 @@ done
 check "the jobs' files are all deleted" wait_for folder_empty
 listed=$(run_log | tr -d '\r' | grep -c "^Add Job: .*\\\\[0-9]*\.prn\.job$" || true)
 check "each job was listed once ($listed listings)" test "$listed" -eq "$BURST"
-order_ok() {
-  local printer=$1 listed printed
-  listed=$(run_log | tr -d '\r' | sed -n 's|^Add Job: .*\\\([0-9]*\)\.prn\.job$|\1|p' |
-    while read -r n; do [ "${PRINTERS[$((n % 4))]}" = "$printer" ] && echo "$n"; done)
-  printed=$(for f in $(cupsd_captured "$printer" | sort -V); do
-    title=$(cat "${f%.data}.title")
-    n=${title%% *}
-    cmp -s "$f" "$WORK/sent/$n" || echo "bytes of $n differ"
-    echo "$n"
-  done)
-  [ "$listed" = "$printed" ] || {
-    echo "listed for $printer: $(echo $listed)" >&2
-    echo "printed on $printer: $(echo $printed)" >&2
-    return 1
-  }
-}
 for printer in "${PRINTERS[@]}"; do
-  check "printer $printer: each job once, whole, in the order listed" order_ok "$printer"
+  check "printer $printer: each job once, whole, in the order listed" \
+    printed_in_listed_order "$printer"
 done
 
 # A ticket written slowly by a Windows program that holds it open: listed only once closed.
