@@ -39,6 +39,7 @@ void MainWindow::Start() {
   JobFileList.SetDirectory(paths_.JobsDir);
   JobFileList.SetMask("*.job");
   jobs_.ScanJobsDirectory(JobFileList);
+  JobFileList.Clear();  // its names served the scan; thousands of them need not stay
   if (SwitchValue(kWatchJobs)) {
     view_.ShowWatchJobs(true);
     cbWatchJobsClick(true);

@@ -8,8 +8,8 @@ namespace quillaven {
 
 class JobFileList {
  public:
-  // Empties the list.
-  void Clear() { names_.clear(); }
+  // Empties the list and lets its memory go.
+  void Clear() { std::vector<std::string>().swap(names_); }
   // Makes directory the current directory. Throws EInOutError when it cannot be entered.
   void SetDirectory(const std::string& directory);
   void SetMask(const std::string& mask) { mask_ = mask; }
