@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "app/run_log.h"
 #include "interfaces/exception.h"
@@ -29,6 +30,7 @@ const FileAppender& StandardAppender() {
 struct Appender {
   const char* name;
   const FileAppender& (*get)();
+  friend void PrintTo(const Appender& appender, std::ostream* out) { *out << appender.name; }
 };
 class FileLogAppenderTest : public FileLogTest, public ::testing::WithParamInterface<Appender> {
  protected:
