@@ -1,8 +1,10 @@
 // Writes a file in pieces, as a slow producer does: each argument after the path is one line,
 // written a pause apart, while the file stays open for writing (others may read it, as most
-// programs allow). Usage: slow_writer PATH PAUSE_MS LINE...
+// programs allow). Says "closed" on its output once the file is closed, which is sooner than the
+// process ends under Wine. Usage: slow_writer PATH PAUSE_MS LINE...
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -18,5 +20,7 @@ int main(int argc, char** argv) {
     Sleep(pause);
   }
   CloseHandle(file);
+  std::fputs("closed\n", stdout);
+  std::fflush(stdout);
   return 0;
 }

@@ -65,12 +65,17 @@ done
 head -c 3000 /dev/urandom >"$JOBS/slow.prn"
 cp "$JOBS/slow.prn" "$WORK/sent/slow"
 "$QUILLAVEN_WINE" "$BUILD/tests/slow_writer.exe" "$(winpath "$JOBS/slow.prn.job")" 500 \
-  "file=$(winpath "$JOBS/slow.prn")" "name=slow" "printer=cap1" "copies=1" </dev/null &
+  "file=$(winpath "$JOBS/slow.prn")" "name=slow" "printer=cap1" "copies=1" </dev/null \
+  >"$WORK/slow_writer.out" &
 WRITER=$!
 CHILDREN+=("$WRITER")
+# Until the writer says it has closed the ticket (its process may take longer to end).
 not_listed_while_written() {
-  while still_running "$WRITER"; do
-    run_log | grep -q 'slow\.prn\.job' && return 1
+  while still_running "$WRITER" && ! grep -q '^closed' "$WORK/slow_writer.out"; do
+    if run_log | grep -q 'slow\.prn\.job'; then
+      echo "listed before the writer said closed (its output: '$(cat "$WORK/slow_writer.out" 2>/dev/null)')" >&2
+      return 1
+    fi
     sleep 0.1
   done
   return 0
