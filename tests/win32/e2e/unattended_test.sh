@@ -72,7 +72,8 @@ CHILDREN+=("$WRITER")
 # Until the writer says it has closed the ticket (its process may take longer to end).
 not_listed_while_written() {
   while still_running "$WRITER" && ! grep -q '^closed' "$WORK/slow_writer.out"; do
-    if run_log | grep -q 'slow\.prn\.job'; then
+    # Seen listed, and still not said closed after that: listed while it was being written.
+    if run_log | grep -q 'slow\.prn\.job' && ! grep -q '^closed' "$WORK/slow_writer.out"; then
       echo "listed before the writer said closed (its output: '$(cat "$WORK/slow_writer.out" 2>/dev/null)')" >&2
       return 1
     fi
