@@ -58,7 +58,7 @@ check "each job was listed once (200 listings)" test "$listed" -eq 200
 # Every job printed once, whole, and in the order listed, printer by printer.
 for printer in "${PRINTERS[@]}"; do
   check "printer $printer: each job once, whole, in the order listed" \
-    printed_in_listed_order "$printer"
+    printed_in_listed_order "$printer" "$JOBS/"
 done
 check "nothing failed" bash -c '! grep -q "^Print\(ing\)\? failed\|Error\." "$1"/log/*.log' _ "$APP"
 

@@ -58,7 +58,7 @@ listed=$(run_log | tr -d '\r' | grep -c "^Add Job: .*\\\\[0-9]*\.prn\.job$" || t
 check "each job was listed once ($listed listings)" test "$listed" -eq "$BURST"
 for printer in "${PRINTERS[@]}"; do
   check "printer $printer: each job once, whole, in the order listed" \
-    printed_in_listed_order "$printer"
+    printed_in_listed_order "$printer" "$(winpath "$JOBS/")"
 done
 
 # A ticket written slowly by a Windows program that holds it open: listed only once closed.
