@@ -70,20 +70,27 @@ void PosixHandOffClient::Send(std::string_view bytes) {
 
 // Ends the writing, then holds this end until the listener has closed its own: while the socket is
 // open the listener can still tell whose it is, and a listener that closes without reading resets
-// the connection, which is reported as a failed send.
+// the connection, which is reported as a failed send. A listener that reset the connection before
+// the writing ended leaves nothing to shut down: that too is a failed send, never a delivery.
 void PosixHandOffClient::Close() {
   if (fd_ < 0) return;
-  if (shutdown(fd_, SHUT_WR) == 0) {
-    pollfd waiting{fd_, POLLIN, 0};
-    char byte;
-    ssize_t got = 1;
-    int ready;
-    while ((ready = poll(&waiting, 1, kListenerCloseMilliseconds)) > 0 &&
-           (got = recv(fd_, &byte, 1, 0)) > 0) {
-    }
-    if (ready == 0) Fail(ETIMEDOUT, "send");
-    if (ready < 0 || got < 0) Fail(errno, "send");
+  if (shutdown(fd_, SHUT_WR) != 0) {
+    const int shutdownError = errno;
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &size) != 0 || pending == 0)
+      pending = shutdownError;
+    Fail(pending, "send");
   }
+  pollfd waiting{fd_, POLLIN, 0};
+  char byte;
+  ssize_t got = 1;
+  int ready;
+  while ((ready = poll(&waiting, 1, kListenerCloseMilliseconds)) > 0 &&
+         (got = recv(fd_, &byte, 1, 0)) > 0) {
+  }
+  if (ready == 0) Fail(ETIMEDOUT, "send");
+  if (ready < 0 || got < 0) Fail(errno, "send");
   close(fd_);
   fd_ = -1;
 }

@@ -92,9 +92,20 @@ void Win32HandOffClient::Send(std::string_view bytes) {
   }
 }
 
+// A listener that reset the connection before the writing ended leaves nothing to shut down: that
+// is a failed send too, never a delivery.
 void Win32HandOffClient::Close() {
   if (socket_ == INVALID_SOCKET) return;
-  if (shutdown(socket_, SD_SEND) == 0) WaitForListenerClose();
+  if (shutdown(socket_, SD_SEND) != 0) {
+    const int shutdownError = WSAGetLastError();
+    int pending = 0;
+    int size = sizeof pending;
+    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pending), &size) != 0 ||
+        pending == 0)
+      pending = shutdownError;
+    Fail(pending, "send");
+  }
+  WaitForListenerClose();
   Drop();
 }
 
