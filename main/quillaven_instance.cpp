@@ -16,11 +16,15 @@ extern "C" __attribute__((visibility("default"))) int QuillavenRunInstance(
     quillaven::InstanceGuard& guard) noexcept {
   using namespace quillaven;
   static_assert(std::is_same_v<decltype(&QuillavenRunInstance), RunInstanceFunction>);
+  const ProgramPaths paths = DerivePaths(ExecutablePath());
+  const std::string& exeDir = paths.ExeDir;
   RaiseOpenFileLimit();  // each listed job holds two files open
+  // A waiting job is two entries of the jobs folder, its ticket and its data file, and holds
+  // both open once listed: the table for them is made now, while this is the only thread.
+  ReserveDescriptors(FolderEntryCount(paths.JobsDir));
   PosixHandOffClient handOff;
   PosixFileReplacer files;
   PosixFileAppender logFiles;
-  const std::string exeDir = ExtractFileDir(ExecutablePath());
   ProcessServices services{guard,    handOff, files,
                            logFiles, exeDir,  [&] { return LoadFrontEndModule(exeDir); }};
   return RunInstance(services);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +105,60 @@ TEST_F(ManyJobsTest, TheUsualLimitWouldLeaveMostJobsUnheld) {
 #endif
   const OpenFileLimit usual(1024);
   EXPECT_LT(ListAndCountHeld(), 520);
+}
+
+// The size of this process's descriptor table, as the kernel reports it.
+std::size_t DescriptorTableSize() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "FDSize:") {
+      std::size_t size = 0;
+      status >> size;
+      return size;
+    }
+  return 0;
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// The table grows once, to what was asked or as far as the soft limit lets it, and what it
+// opened to grow it is closed again.
+TEST(ReserveDescriptorsTest, TheTableHoldsWhatWasAskedWithinTheLimitAndNothingStaysOpen) {
+  const OpenFileLimit usual(1024);
+  const std::size_t open = OpenDescriptors();
+  ReserveDescriptors(100);
+  EXPECT_GE(DescriptorTableSize(), 164u) << "100 asked for, beside the program's own 64";
+  // A table never shrinks: one that earlier tests grew past the limit stays as it is.
+  const std::size_t before = DescriptorTableSize();
+  ReserveDescriptors(1000000);
+  EXPECT_EQ(DescriptorTableSize(), std::max<std::size_t>(before, 1024))
+      << "the soft limit bounds the table";
+  ReserveDescriptors(0);
+  EXPECT_EQ(OpenDescriptors(), open);
+
+  if (OpenFileLimit::Current().rlim_max < 20000)
+    GTEST_SKIP() << "the hard limit on open files is below 20000";
+  ASSERT_TRUE(RaiseOpenFileLimit());
+  ReserveDescriptors(18000);
+  EXPECT_GE(DescriptorTableSize(), 18064u);
+  EXPECT_EQ(OpenDescriptors(), open);
+}
+
+TEST(FolderEntryCountTest, CountsFilesAndFoldersAndIsZeroForNoFolder) {
+  const TestFolder folder;
+  WriteBytes(folder / "a.prn", "a");
+  WriteBytes(folder / "a.prn.job", "file=a.prn");
+  WriteBytes(folder / ".hidden", "");
+  ASSERT_EQ(mkdir((folder / "sub").c_str(), 0700), 0);
+  EXPECT_EQ(FolderEntryCount(folder.Path()), 4u);
+  EXPECT_EQ(FolderEntryCount(folder / "sub"), 0u);
+  EXPECT_EQ(FolderEntryCount(folder / "missing"), 0u);
 }
 
 }  // namespace
