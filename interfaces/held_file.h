@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quillaven {
 
@@ -15,6 +16,10 @@ class HeldFile {
   // Reads up to size bytes into buffer: the number read, 0 at the end of the file, -1 when the
   // read fails.
   virtual std::int64_t Read(char* buffer, std::size_t size) = 0;
+  // Appends what is left of the file, from the read position to its end, to text; false when a
+  // read fails. Reads block by block until Read says the end; a file that knows its size may
+  // stop sooner.
+  virtual bool ReadToEnd(std::string& text);
 };
 
 }  // namespace quillaven

@@ -33,16 +33,11 @@ std::string ReadTicket(FileLocks& files, const std::string& path, std::unique_pt
   held = files.LockFile(path);
   if (!held) return files.ReadSharedFile(path);
   std::string text;
-  char block[65536];
-  for (;;) {
-    const std::int64_t got = held->Read(block, sizeof block);
-    if (got == 0) return text;
-    if (got < 0) {
-      held.reset();
-      throw EFOpenError(path);
-    }
-    text.append(block, static_cast<std::size_t>(got));
+  if (!held->ReadToEnd(text)) {
+    held.reset();
+    throw EFOpenError(path);
   }
+  return text;
 }
 
 // Frees held and logs it; the file is freed before the line is written.

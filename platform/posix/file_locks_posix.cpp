@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -34,12 +35,14 @@ class Descriptor {
 // it is not a regular file or cannot be opened or locked. Opening waits for no FIFO writer and
 // never takes a terminal as the controlling one; the descriptor stays non-blocking, which means
 // nothing for the regular file it is known to be.
-int OpenLocked(const std::string& path, int operation) {
+// size, when given, receives the file's size as the check found it.
+int OpenLocked(const std::string& path, int operation, std::int64_t* size = nullptr) {
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return -1;
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   if (flock(fd.Get(), operation | LOCK_NB) != 0) return -1;
+  if (size) *size = info.st_size;
   return fd.Release();
 }
 
@@ -54,21 +57,39 @@ std::int64_t ReadSome(int fd, char* buffer, std::size_t size) {
 
 class PosixHeldFile : public HeldFile {
  public:
-  explicit PosixHeldFile(int fd) : fd_(fd) {}
+  PosixHeldFile(int fd, std::int64_t size) : fd_(fd), lockedSize_(size) {}
   bool Rewind() override { return lseek(fd_.Get(), 0, SEEK_SET) == 0; }
   std::int64_t Read(char* buffer, std::size_t size) override {
     return ReadSome(fd_.Get(), buffer, size);
   }
+  bool ReadToEnd(std::string& text) override;
 
  private:
-  Descriptor fd_;  // closing it frees the lock
+  Descriptor fd_;            // closing it frees the lock
+  std::int64_t lockedSize_;  // the file's size when it was locked
 };
+
+// Asks for a byte more than the file had when it was locked: a regular file's read that ends short
+// of the request has met the end, so a file read whole from its start, still of that size, takes
+// one read instead of two. Anything else (a file that grew, a read that began further on) goes on
+// block by block until the end.
+bool PosixHeldFile::ReadToEnd(std::string& text) {
+  const std::size_t start = text.size();
+  const std::size_t wanted = static_cast<std::size_t>(lockedSize_) + 1;
+  text.resize(start + wanted);
+  const std::int64_t got = ReadSome(fd_.Get(), text.data() + start, wanted);
+  text.resize(start + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+  if (got < 0) return false;
+  if (got == 0 || got == lockedSize_) return true;
+  return HeldFile::ReadToEnd(text);
+}
 
 }  // namespace
 
 std::unique_ptr<HeldFile> PosixFileLocks::LockFile(const std::string& path) {
-  const int fd = OpenLocked(path, LOCK_EX);
-  return fd < 0 ? nullptr : std::make_unique<PosixHeldFile>(fd);
+  std::int64_t size = 0;
+  const int fd = OpenLocked(path, LOCK_EX, &size);
+  return fd < 0 ? nullptr : std::make_unique<PosixHeldFile>(fd, size);
 }
 
 std::string PosixFileLocks::ReadSharedFile(const std::string& path) {

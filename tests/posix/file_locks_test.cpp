@@ -80,6 +80,43 @@ TEST(FileLocksTest, TheHolderReadsThroughItsDescriptorFromAnyPosition) {
   EXPECT_EQ(ReadAll(*held), std::string("line 1\r\nline\0 2\n", 16));
 }
 
+// Reading to the end takes the whole rest of the file, whatever became of it after the lock: one
+// read serves a file of the size it had then, and the reads go on while more is there.
+TEST(FileLocksTest, ReadingToTheEndTakesTheRestOfTheFileAsItIsNow) {
+  struct Case {
+    const char* what;
+    std::string locked;     // the file when it is locked
+    std::string afterLock;  // the file when it is read (empty: as locked)
+    std::size_t readFirst;  // bytes read before, block by block
+  };
+  const std::string big(200000, 'b');
+  const Case cases[] = {
+      {"an empty file", "", "", 0},
+      {"a ticket", "file=a.prn\nname=A\n", "", 0},
+      {"larger than one block", big, "", 0},
+      {"grown since the lock", "file=a.prn\n", "file=a.prn\nname=Grown\n", 0},
+      {"grown by more than a block", "x", "x" + big, 0},
+      {"cut short since the lock", "file=a.prn\nname=A\n", "file=a", 0},
+      {"read in part before", "file=a.prn\nname=A\n", "", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolder folder;
+    const std::string path = folder / "a.prn.job";
+    WriteBytes(path, c.locked);
+    auto held = PosixFileLocks().LockFile(path);
+    ASSERT_NE(held, nullptr);
+    const std::string now = c.afterLock.empty() ? c.locked : c.afterLock;
+    if (!c.afterLock.empty()) WriteBytes(path, now);
+    std::string text = "kept:";
+    char first[16];
+    ASSERT_EQ(held->Read(first, c.readFirst), static_cast<std::int64_t>(c.readFirst));
+    ASSERT_TRUE(held->ReadToEnd(text));
+    EXPECT_EQ(text, "kept:" + now.substr(c.readFirst));
+    EXPECT_EQ(ReadAll(*held), "") << "the read position is at the end";
+  }
+}
+
 TEST(FileLocksTest, HeldDescriptorsAreNotInheritedByPrograms) {
   TestFolder folder;
   const std::string path = folder / "a.prn";
