@@ -27,6 +27,13 @@ bool ReadAll(std::FILE* file, std::string& out) {
   return std::ferror(file) == 0;
 }
 
+// The first CR or LF from start on, or the text's size: one pass over the bytes, where
+// find_first_of would search its set of two once a byte.
+std::size_t LineEnd(std::string_view text, std::size_t start) {
+  while (start < text.size() && text[start] != '\r' && text[start] != '\n') ++start;
+  return start;
+}
+
 }  // namespace
 
 void StringList::SetText(std::string_view text) {
@@ -34,12 +41,9 @@ void StringList::SetText(std::string_view text) {
   text = text.substr(0, text.find('\0'));
   std::size_t start = 0;
   while (start < text.size()) {
-    const auto end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines_.emplace_back(text.substr(start));
-      break;
-    }
+    const std::size_t end = LineEnd(text, start);
     lines_.emplace_back(text.substr(start, end - start));
+    if (end == text.size()) break;
     start = end + 1;
     if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }

@@ -34,8 +34,12 @@ TFileLog::TFileLog(TChannels channels, const std::string& path, const FileAppend
   WriteNewFile(LogFile, "Log file start\r\n");
 }
 
+// The line is made in a buffer of the calling thread's own, kept from line to line, so that once it
+// has grown a line costs no allocation.
 void TFileLog::InternalToLog(std::uint8_t, const std::string& message) {
-  appender_.Append(LogFile, message + "\r\n");
+  thread_local std::string line;
+  line.assign(message).append("\r\n");
+  appender_.Append(LogFile, line);
 }
 
 }  // namespace quillaven
