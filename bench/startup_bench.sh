@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the running instance with tickets waiting in jobs/: from its start
-# until the last ticket's file is locked (the window shows right after), and its resident memory
+# until the last ticket's file is locked (the window shows right after; bench/wait_log_line.c
+# watches the run log for that line), and its resident memory
 # then, beside the same program with no tickets; then the time from a stop signal to its end,
 # with every "Unlock file " line written. Beside each start-up its floor: the start with no
 # tickets plus the run-log lines the tickets added, each an open, append and close by a minimal C
@@ -33,20 +34,21 @@ for count in $COUNTS; do
   # The last line start-up writes: the last ticket's lock, or with none the printer report.
   last_line="Lock file successfully: $(printf '%s.prn.job' "$(seq -w 1 "$count" | tail -1)")"
   [ "$count" -eq 0 ] && last_line="EnumPrinters failed: 1282"
+  : >"$WORK/stderr"
   start=$(date +%s%N)
   "$app/quillaven" >/dev/null 2>"$WORK/stderr" &
   pid=$!
-  until log=$(ls "$app"/log/*.log 2>/dev/null) && tail -c 300 "$log" | tr -d '\r' | grep -qxF "$last_line"; do
-    if grep -q '^quillaven: ' "$WORK/stderr"; then  # start-up failed: its box is open
-      printf '%-8s start-up failed: %s\n' "$count" "$(grep -m1 '^quillaven: ' "$WORK/stderr")"
-      kill -TERM "$pid"
-      wait "$pid" || true
-      rm -rf "$app"
-      continue 2
-    fi
-    sleep 0.005
-  done
-  elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  if ! seen=$("$BUILD/bench/wait_log_line" "$app/log" "$last_line" "$WORK/stderr"); then
+    # start-up failed (its box is open), or the line never came
+    printf '%-8s start-up failed: %s\n' "$count" \
+      "$(grep -m1 '^quillaven: ' "$WORK/stderr" || echo "no \"$last_line\" within 60 s")"
+    kill -TERM "$pid"
+    wait "$pid" || true
+    rm -rf "$app"
+    continue
+  fi
+  log=$(ls "$app"/log/*.log)
+  elapsed_ms=$(( (seen - start) / 1000000 ))
   rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
   start=$(date +%s%N)
   kill -TERM "$pid"
@@ -59,8 +61,8 @@ for count in $COUNTS; do
     if [ "$count" -eq 0 ]; then empty_ms=$elapsed_ms; else empty_ms=0; fi
     empty_lines=$lines
   fi
-  rm -f "$WORK/floor.log"
-  floor_ms=$((empty_ms + $("$BUILD/bench/log_floor" "$WORK/floor.log" $((lines - empty_lines)))))
+  # The floor's lines go where the run log lies, so that each open walks the same path.
+  floor_ms=$((empty_ms + $("$BUILD/bench/log_floor" "$app/log/floor.log" $((lines - empty_lines)))))
   printf '%-8s %9d ms %7d ms %6.2fx %13.1f MiB %7d ms %14d\n' "$count" "$elapsed_ms" "$floor_ms" \
     "$(awk -v a="$elapsed_ms" -v b="$floor_ms" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
     "$(awk -v k="$rss_kb" 'BEGIN { print k / 1024 }')" "$ending_ms" "$unlocked"
