@@ -70,6 +70,13 @@ class Listener {
   }
   ~Listener() { close(fd_); }
   std::uint16_t Port() const { return port_; }
+  // Accepts one connection and resets it unread.
+  void ResetOne() {
+    const int connection = accept(fd_, nullptr, nullptr);
+    const linger abort{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(connection);
+  }
   // Accepts one connection and reads it until the peer closes.
   std::string ReadOne() {
     const int connection = accept(fd_, nullptr, nullptr);
@@ -96,6 +103,23 @@ TEST(HandOffClientTest, DeliversTheTextToAListenerOfTheSameUser) {
   client.Close();
   reader.join();
   EXPECT_EQ(received, " \"a b.job\"  ");
+}
+
+// The listener refuses the text (one past the bound, say) by resetting the connection before the
+// sender has ended its writing: the sender's end is a failed send, never a delivery.
+TEST(HandOffClientTest, AConnectionResetBeforeTheWritingEndedIsAFailedSend) {
+  Listener listener;
+  PosixHandOffClient client;
+  client.Connect("127.0.0.1", listener.Port());
+  client.Send("a.job");
+  listener.ResetOne();
+  try {
+    client.Close();
+    FAIL() << "a reset connection was taken for a delivery";
+  } catch (const ESocketError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Windows socket error: Connection reset by peer (104), on API 'send'");
+  }
 }
 
 TEST(HandOffClientTest, NothingListeningIsAConnectError) {
