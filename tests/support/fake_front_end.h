@@ -22,6 +22,18 @@ namespace quillaven::testing {
 // Posted work waits until the test runs it, on the test's thread, as the window's thread would.
 class ManualEventLoop : public EventLoop {
  public:
+  // Work still waiting is dropped outside the lock, a batch at a time: dropping a panel may end
+  // the printer watch, whose thread can post once more before it is joined.
+  ~ManualEventLoop() override {
+    for (;;) {
+      std::deque<std::function<void()>> dropped;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return;
+        dropped.swap(queue_);
+      }
+    }
+  }
   void Post(std::function<void()> work) override {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
