@@ -35,14 +35,14 @@ class Descriptor {
 // it is not a regular file or cannot be opened or locked. Opening waits for no FIFO writer and
 // never takes a terminal as the controlling one; the descriptor stays non-blocking, which means
 // nothing for the regular file it is known to be.
-// size, when given, receives the file's size as the check found it.
-int OpenLocked(const std::string& path, int operation, std::int64_t* size = nullptr) {
+// size receives the file's size as the check found it.
+int OpenLocked(const std::string& path, int operation, std::int64_t& size) {
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return -1;
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   if (flock(fd.Get(), operation | LOCK_NB) != 0) return -1;
-  if (size) *size = info.st_size;
+  size = info.st_size;
   return fd.Release();
 }
 
@@ -88,21 +88,19 @@ bool PosixHeldFile::ReadToEnd(std::string& text) {
 
 std::unique_ptr<HeldFile> PosixFileLocks::LockFile(const std::string& path) {
   std::int64_t size = 0;
-  const int fd = OpenLocked(path, LOCK_EX, &size);
+  const int fd = OpenLocked(path, LOCK_EX, size);
   return fd < 0 ? nullptr : std::make_unique<PosixHeldFile>(fd, size);
 }
 
+// Read as a held file is read, under a shared lock that goes with the descriptor.
 std::string PosixFileLocks::ReadSharedFile(const std::string& path) {
-  Descriptor fd(OpenLocked(path, LOCK_SH));
-  if (fd.Get() < 0) throw EFOpenError(path);
+  std::int64_t size = 0;
+  const int fd = OpenLocked(path, LOCK_SH, size);
+  if (fd < 0) throw EFOpenError(path);
+  PosixHeldFile shared(fd, size);
   std::string text;
-  char block[65536];
-  for (;;) {
-    const std::int64_t got = ReadSome(fd.Get(), block, sizeof block);
-    if (got == 0) return text;
-    if (got < 0) throw EFOpenError(path);
-    text.append(block, static_cast<std::size_t>(got));
-  }
+  if (!shared.ReadToEnd(text)) throw EFOpenError(path);
+  return text;
 }
 
 }  // namespace quillaven
