@@ -1,6 +1,6 @@
 /* wait_log_line DIR LINE STDERR: waits, looking every millisecond, until the end of the run log in
- * DIR (its one *.log file) holds the line LINE (its line break left out), then prints the wall clock then in
- * nanoseconds since the epoch, as `date +%s%N` does. Ends with 3 when STDERR holds a line that
+ * DIR (its one *.log file) holds the line LINE (its line break left out), then prints the wall
+ * clock then in nanoseconds since the epoch, as `date +%s%N` does. Ends with 3 when STDERR holds a line that
  * begins "quillaven: " first (a start-up failure's box), and with 2 after 60 s. Each look is a few
  * system calls, where a shell's loop would start several programs: on a machine of two cores the
  * measuring takes next to no time from the program measured. */
