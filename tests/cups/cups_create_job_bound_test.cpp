@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -44,7 +46,15 @@ class OnceAnsweringScheduler {
     if (client_ >= 0) close(client_);
   }
   const std::string& Path() const { return path_; }
-  int Requests() const { return requests_; }
+  int Requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  // Waits until count requests have come, for at most timeout; false when they did not.
+  bool WaitForRequests(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return came_.wait_for(lock, timeout, [&] { return requests_ >= count; });
+  }
 
  private:
   void Serve() {
@@ -52,7 +62,7 @@ class OnceAnsweringScheduler {
     if (client_ < 0) return;
     std::string request;
     if (!ReadRequest(request)) return;
-    ++requests_;
+    Count();
     // IPP/2.0, successful-ok, the request's id, the two attributes every response starts with.
     std::string ipp{"\x02\x00\x00\x00", 4};
     ipp += request.substr(4, 4);
@@ -66,7 +76,15 @@ class OnceAnsweringScheduler {
         "Content-Length: " +
         std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
     if (write(client_, answer.data(), answer.size()) < 0) return;
-    while (ReadRequest(request)) ++requests_;  // read, never answered
+    while (ReadRequest(request)) Count();  // read, never answered
+  }
+
+  void Count() {
+    {
+      std::lock_guard lock(mutex_);
+      ++requests_;
+    }
+    came_.notify_all();
   }
 
   // Reads one HTTP request; body: its IPP bytes. False once the connection is gone.
@@ -97,7 +115,9 @@ class OnceAnsweringScheduler {
   std::string path_;
   int listener_ = -1;
   std::atomic<int> client_{-1};
-  std::atomic<int> requests_{0};
+  std::mutex mutex_;
+  std::condition_variable came_;
+  int requests_ = 0;
   std::thread thread_;
 };
 
@@ -124,14 +144,16 @@ TEST(CupsCreateJobBoundTest, ACutOffEndsACreationInProgress) {
   OnceAnsweringScheduler scheduler;
   CupsSpooler spooler(scheduler.Path(), "UTF-8");
   ASSERT_TRUE(spooler.OpenPrinter("cap")) << spooler.LastError();
-  std::thread cutter([&spooler] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Cut off once the creation has reached the scheduler, so it is the call in progress.
+  std::thread cutter([&spooler, &scheduler] {
+    EXPECT_TRUE(scheduler.WaitForRequests(2, kSendStallBound / 2))
+        << "waited for the creation to reach the scheduler";
     spooler.CutOffAt(Clock::now() + kStopBound);
   });
   const auto start = Clock::now();
   EXPECT_FALSE(spooler.StartDocument("Big"));
   cutter.join();
-  EXPECT_LT(Since(start), kStopBound + std::chrono::milliseconds(300) + kMargin / 2);
+  EXPECT_LT(Since(start), kStopBound + kMargin / 2);
   EXPECT_LT(Since(start), kSendStallBound - std::chrono::seconds(2)) << "before its own bound";
   EXPECT_EQ(spooler.LastError(), kServiceDoesNotAnswer);
 }

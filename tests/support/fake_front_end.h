@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,16 +36,23 @@ class ManualEventLoop : public EventLoop {
     }
   }
   void Post(std::function<void()> work) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    posted_.notify_all();
   }
-  // Runs posted work until done() holds, for at most timeout; false when it did not.
+  // Runs posted work until done() holds, for at most timeout; false when it did not. Between
+  // pieces it waits for the next post, and looks at done() again at least every few
+  // milliseconds, since a fake may change what done() reads without posting.
   bool RunUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
-      if (!RunOne()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (RunOne()) continue;
+      std::unique_lock lock(mutex_);
+      posted_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !queue_.empty(); });
     }
     return true;
   }
@@ -62,6 +70,7 @@ class ManualEventLoop : public EventLoop {
 
  private:
   std::mutex mutex_;
+  std::condition_variable posted_;
   std::deque<std::function<void()>> queue_;
 };
 
