@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "interfaces/exception.h"
+#include "platform/posix/file_replacer_posix.h"
+
 namespace quillaven {
 namespace {
 
@@ -66,35 +69,12 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// Makes a rename or removal in folder durable.
+// Makes a removal in folder durable.
 void SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
-}
-
-// The new file takes the old one's owner and mode, so replacing it changes nothing but its lines.
-// Where the owner cannot be kept, the new file stays ours: the folder let us replace it.
-void CopyAttributes(int fd, const std::string& path) {
-  struct stat old {};
-  if (stat(path.c_str(), &old) != 0) {
-    fchmod(fd, kNewFileMode);
-    return;
-  }
-  if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
-  fchmod(fd, old.st_mode & 07777);
 }
 
 }  // namespace
@@ -183,16 +163,11 @@ bool EnvironmentFile::Write(const std::vector<std::string>& lines) const {
   }
   std::string text;
   for (const auto& line : lines) text += line;
-  std::string temp = folder + "." + path_.substr(folder.size()) + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  CopyAttributes(fd, path_);
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || rename(temp.c_str(), path_.c_str()) != 0) {
-    unlink(temp.c_str());
+  try {
+    PosixFileReplacer(kNewFileMode).Replace(path_, text);
+  } catch (const EFCreateError&) {
     return false;
   }
-  SyncFolder(folder);
   return true;
 }
 

@@ -103,7 +103,10 @@ void PosixFileReplacer::Replace(const std::string& path, const std::string& text
   std::string name;
   const int fd = CreateNewFile(*target, name);
   if (fd < 0) throw EFCreateError(path);
-  if (exists) KeepAttributes(fd, old);
+  if (exists)
+    KeepAttributes(fd, old);
+  else if (newFileMode_)
+    fchmod(fd, static_cast<mode_t>(*newFileMode_));
   const bool written = WriteAll(fd, text) && fsync(fd) == 0;
   if (close(fd) != 0 || !written || rename(name.c_str(), target->c_str()) != 0) {
     unlink(name.c_str());

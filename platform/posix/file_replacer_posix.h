@@ -1,6 +1,7 @@
 // FileReplacer on a POSIX file system: a new file beside the old one, then rename.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "interfaces/file_replacer.h"
@@ -12,7 +13,15 @@ namespace quillaven {
 // renamed over the old one.
 class PosixFileReplacer : public FileReplacer {
  public:
+  // A file made anew gets the mode given (as given, whatever the umask), or, without one, the
+  // mode the umask leaves of 0666.
+  PosixFileReplacer() = default;
+  explicit PosixFileReplacer(unsigned newFileMode) : newFileMode_(newFileMode) {}
+
   void Replace(const std::string& path, const std::string& text) const override;
+
+ private:
+  std::optional<unsigned> newFileMode_;
 };
 
 }  // namespace quillaven
