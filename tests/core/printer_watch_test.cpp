@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_front_end.h"
 #include "scripted_print_service.h"
 
 namespace quillaven {
