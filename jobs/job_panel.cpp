@@ -274,6 +274,11 @@ void JobPanel::ShowOutcome(const PressReport& report) {
     ShowStatus(std::string("Printing cancelled.") + kFilesKept, true);
   else if (report.notSent > 0)
     ShowStatus(std::string("Printing failed: see the run log.") + kFilesKept, true);
+  else if (report.empty > 0)
+    ShowStatus(std::string("Nothing printed: the data file is empty, and the print service takes "
+                           "no empty document.") +
+                   kFilesKept,
+               true);
   else if (report.aborted > 0)
     ShowStatus("The printer aborted " + Copies(report.aborted, copies) + "." + kFilesKept, true);
   else if (report.cancelled > 0)
