@@ -7,7 +7,6 @@
 
 #include "base/utf8.h"
 #include "interfaces/print_service_bounds.h"
-#include "jobs/job_files.h"
 #include "jobs/printer_watch.h"
 #include "logs/ulogs.h"
 
@@ -251,8 +250,7 @@ bool JobPanel::DeletesAfter(const PressReport& report) const {
 
 // As the job is gone from the list, its printer is no longer watched for it.
 void JobPanel::DeleteAfterPrinting(bool shown) {
-  job_->UnlockFiles();
-  DeleteJobFilesQuietly(job_->DataFileName());
+  job_->DeleteFiles(false);
   StopWatchingPrinter();
   hidden_ = true;
   if (shown) observer_.JobHidden(*this);
