@@ -90,8 +90,11 @@ void TfrmJobs::btnSendToPrinterClick() {
   panel_->btnSendToPrinterClick();
 }
 
+// Read with the spin box's own thousands separator, in the text's own encoding.
 void TfrmJobs::EnterCopies() {
-  if (panel_) panel_->EnterCopies(edCopies->text().toLocal8Bit().toStdString());
+  if (panel_)
+    panel_->EnterCopies(edCopies->text().toLocal8Bit().toStdString(),
+                        udCopies->locale().groupSeparator().toLocal8Bit().toStdString());
 }
 
 void TfrmJobs::BitBtn2Click() {
