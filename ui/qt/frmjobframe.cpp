@@ -79,8 +79,10 @@ void TfrmJobs::PrintingChanged() {
   if (panel_) ShowButtons();
 }
 
+// The count the box itself passed on while the user types is not written back: the box keeps the
+// typed text, caret and all, until it is left or Print is pressed.
 void TfrmJobs::CopiesChanged() {
-  if (panel_) ShowCopies();
+  if (panel_ && !passingOnCopies_) ShowCopies();
 }
 
 // Print takes the count the copies box shows, brought within range first.
