@@ -23,7 +23,9 @@ on_box() {  # on_box COMMAND [VALUE] STEP: a driver command on a control of the 
   drive "$command" "${value[@]}" "$MAIN" "$PANEL" "$1"
 }
 copies_text() { on_box text "$COPIES"; }
-shows() { [ "$(copies_text)" = "$1" ] || { echo "  the copies box shows '$(copies_text)'" >&2; return 1; }; }
+shows() {  # shows TEXT: the copies box shows TEXT
+  [ "$(copies_text)" = "$1" ] || { echo "  the copies box shows '$(copies_text)'" >&2; return 1; }
+}
 status_text() { on_box text Static#110; }
 sending_all_of() {  # the press is sending copies of N: the status line says so
   status_text | grep -Eqx "Sending copy [0-9]+ of $1"
