@@ -45,10 +45,13 @@ bool ReadUpTo(int fd, std::string& text, std::size_t limit) {
 
 }  // namespace
 
-// The open waits for no FIFO writer and takes no terminal; the type and size are those of the
+// Only what is a regular file is opened at all, as opening some devices does something. The open
+// waits for no FIFO writer and takes no terminal; the type and size that count are those of the
 // descriptor that is read, so nothing can be swapped in between. A file that grows past the bound
 // while it is read is refused too: one byte more than the bound is asked for.
 std::string PosixFileReader::ReadWhole(const std::string& path, std::size_t maxSize) const {
+  struct stat found {};
+  if (stat(path.c_str(), &found) != 0 || !S_ISREG(found.st_mode)) throw EFOpenError(path);
   const OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0) throw EFOpenError(path);
   struct stat info {};
