@@ -35,17 +35,19 @@ class RecordingListener : public FolderWatchListener {
   void FolderRemoved() override { Record("<removed>"); }
   void FolderMadeAgain() override { Record("<made again>"); }
 
-  // Waits until what has been told holds what, within the bound; says what it waited for when it
-  // gives up. Returns its position among what was told, -1 when it never came.
-  int WaitFor(const std::string& what) {
+  // Waits until what has been told holds what, times times over, within the bound; says what it
+  // waited for when it gives up. Returns the position of that last telling, -1 when it never came.
+  int WaitFor(const std::string& what, int times = 1) {
     std::unique_lock lock(mutex_);
     int at = -1;
     const bool came = told_.wait_for(lock, kEventBound, [&] {
+      int seen = 0;
       for (std::size_t i = 0; i < events_.size(); ++i)
-        if (events_[i] == what) return at = static_cast<int>(i), true;
+        if (events_[i] == what && ++seen == times) return at = static_cast<int>(i), true;
       return false;
     });
-    if (!came) ADD_FAILURE() << "the watch never told " << what << " within 10 s";
+    if (!came)
+      ADD_FAILURE() << "the watch never told " << what << " " << times << " times within 10 s";
     return at;
   }
   std::vector<std::string> Events() {
@@ -136,17 +138,9 @@ TEST_F(InotifyFolderWatchTest, ALinkWhoseTargetIsStillBeingWrittenIsReportedOnce
     ASSERT_GE(listener_.WaitFor(c.name), 0);
     EXPECT_FALSE(watch_.WriterDone(path)) << c.name;
     ASSERT_EQ(write(writer, "file=x\n", 7), 7);
+    const int before = Count(listener_.Events(), c.name);
     close(writer);
-    const std::vector<std::string> before = listener_.Events();
-    std::vector<std::string> after;
-    const auto reportedAgain = [&] {
-      after = listener_.Events();
-      return Count(after, c.name) > Count(before, c.name);
-    };
-    for (auto until = std::chrono::steady_clock::now() + kEventBound;
-         !reportedAgain() && std::chrono::steady_clock::now() < until;)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(reportedAgain()) << c.name << " was not reported again within 10 s of its close";
+    EXPECT_GE(listener_.WaitFor(c.name, before + 1), 0) << c.name << " was not told again";
     EXPECT_TRUE(watch_.WriterDone(path)) << c.name;
   }
 
@@ -170,6 +164,7 @@ TEST_F(InotifyFolderWatchTest, AFolderThatComesBackAsALinkIsWatchedAgain) {
 
   ASSERT_EQ(unlink(jobs_.c_str()), 0);
   std::filesystem::create_directory(jobs_);
+  ASSERT_GE(listener_.WaitFor("<made again>", 2), 0);
   WriteBytes(jobs_ + "/b.prn.job", "file=x\n");
   EXPECT_GE(listener_.WaitFor("b.prn.job"), 0);
   const auto events = listener_.Events();
