@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "interfaces/exception.h"
 #include "interfaces/file_locks.h"
@@ -58,8 +60,10 @@ class FakeFileLocks : public FileLocks {
     std::size_t position_ = 0;
   };
 
-  // The whole content of the plain file path; false when it cannot be read.
+  // The whole content of the plain file path; false when it cannot be read or is no plain file.
   static bool ReadWhole(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), {});
