@@ -21,6 +21,9 @@ class FolderWatchListener {
   virtual void FolderRemoved() = 0;
   // The folder is there again and watched; what it holds must be listed.
   virtual void FolderMadeAgain() = 0;
+  // Files arrived whose names the program's 8-bit text cannot spell, so they cannot be opened by
+  // any name it has; names are as near as it can show them, each such character a "?".
+  virtual void NamesPassedOver(const std::vector<std::string>& names) = 0;
 };
 
 class FolderWatch {

@@ -21,14 +21,15 @@ cmake --build build-asan -j"$jobs" --target quillaven_core_tests quillaven_posix
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j"$jobs" --output-on-failure
 
-# The core's threads (presses, the printer poll, the end of the run) under ThreadSanitizer, with
-# the tests' plain mutex-and-queue event loop, whose hand-over it sees (Qt's queue lock it cannot).
+# The core's threads (presses, the printer poll, the end of the run, the watch's delayed looks)
+# under ThreadSanitizer, with the tests' plain mutex-and-queue event loop, whose hand-over it sees
+# (Qt's queue lock it cannot).
 echo "== ThreadSanitizer build and the core's thread tests"
 cmake -S . -B build-tsan -DQUILLAVEN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-tsan -j"$jobs" --target quillaven_core_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan -L unit -j"$jobs" --output-on-failure \
-  -R 'MainWindow|JobPanel|JobList|PressThread|PrinterWatch|EndOfRun|PrintPress|StopFlag|DelayedPost'
+  -R 'MainWindow|JobPanel|JobList|PressThread|PrinterWatch|EndOfRun|PrintPress|StopFlag|DelayedPost|JobsWatch'
 
 echo "== fuzz targets, ${FUZZ_SECONDS} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUILLAVEN_FUZZ=ON >/dev/null

@@ -1,7 +1,8 @@
-// Win32DirectoryWatch: names added, renamed in or written, lost events, and the folder's removal
-// and return, told to the listener read by read.
+// Win32DirectoryWatch: names added, renamed in or written, names the ANSI code page cannot spell,
+// lost events, and the folder's removal and return, told to the listener read by read.
 #include "platform/win32/directory_watch_win32.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "interfaces/exception.h"
@@ -13,31 +14,46 @@ inline constexpr DWORD kFolderFilter =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
 inline constexpr DWORD kParentFilter = FILE_NOTIFY_CHANGE_DIR_NAME;
 inline constexpr DWORD kBufferSize = 64 * 1024;
-// How long the folder must be quiet before the last names are looked at again, at most.
-inline constexpr DWORD kSettle = 500;
-inline constexpr int kSettleRounds = 4;
 // What a wait for changes gives besides a count of bytes.
-inline constexpr long kQuiet = LONG_MAX;
-inline constexpr long kParentChanged = LONG_MAX - 1;
+inline constexpr long kParentChanged = LONG_MAX;
 
-// The 8-bit name (the ANSI code page) of a change record's name.
-std::string NarrowName(const FILE_NOTIFY_INFORMATION& record) {
+// The 8-bit name (the ANSI code page) of a change record's name; false when the code page cannot
+// spell it (the name then holds "?" for each character it lacks): no call of the program's can
+// open the file by that name. A near character ("a" for "\u0101") would name another file, so
+// none is taken.
+bool NarrowName(const FILE_NOTIFY_INFORMATION& record, std::string& name) {
   const int length = static_cast<int>(record.FileNameLength / sizeof(WCHAR));
+  // A UTF-8 code page spells every name, and takes neither the flag nor the question.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* const askUsedDefault = utf8 ? nullptr : &usedDefault;
   const int size =
-      WideCharToMultiByte(CP_ACP, 0, record.FileName, length, nullptr, 0, nullptr, nullptr);
-  std::string name(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, record.FileName, length, name.data(), size, nullptr, nullptr);
-  return name;
+      WideCharToMultiByte(CP_ACP, flags, record.FileName, length, nullptr, 0, nullptr, nullptr);
+  name.assign(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_ACP, flags, record.FileName, length, name.data(), size, nullptr,
+                        askUsedDefault);
+  // Read back, the name must be the one the system told.
+  std::wstring back(static_cast<std::size_t>(length), L'\0');
+  const int backLength =
+      size > 0 ? MultiByteToWideChar(CP_ACP, 0, name.data(), size, back.data(), length) : 0;
+  return !usedDefault && backLength == length &&
+         back.compare(0, back.size(), record.FileName, static_cast<std::size_t>(length)) == 0;
 }
 
-// The names a read brought, in order, folders' own changes left out.
-std::vector<std::string> Names(const std::vector<char>& buffer, long bytes) {
+// The names a read brought, in order, folders' own changes left out; those the ANSI code page
+// cannot spell go to passedOver.
+std::vector<std::string> Names(const std::vector<char>& buffer, long bytes,
+                               std::vector<std::string>& passedOver) {
   std::vector<std::string> names;
   for (long at = 0; at < bytes;) {
     const auto& record = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer.data() + at);
     if (record.Action == FILE_ACTION_ADDED || record.Action == FILE_ACTION_MODIFIED ||
-        record.Action == FILE_ACTION_RENAMED_NEW_NAME)
-      names.push_back(NarrowName(record));
+        record.Action == FILE_ACTION_RENAMED_NEW_NAME) {
+      std::string name;
+      (NarrowName(record, name) ? names : passedOver).push_back(name);
+    }
     if (record.NextEntryOffset == 0) break;
     at += static_cast<long>(record.NextEntryOffset);
   }
@@ -115,8 +131,6 @@ void Win32DirectoryWatch::Run() {
 // while it is held open (as the working folder is).
 bool Win32DirectoryWatch::WatchFolder(HANDLE folder) {
   std::vector<char> buffer(kBufferSize), parentBuffer(kBufferSize);
-  std::vector<std::string> last;
-  int settleRounds = 0;
   bool failedBefore = false;
   const HANDLE parent = OpenDirectory(parent_);
   OVERLAPPED parentRead{};
@@ -140,9 +154,8 @@ bool Win32DirectoryWatch::WatchFolder(HANDLE folder) {
     return going;
   };
   for (;;) {
-    const DWORD settle = settleRounds > 0 ? kSettle : INFINITE;
-    const long bytes = WaitChanges(folder, kFolderFilter, buffer, settle,
-                                   parentWatched ? parentRead.hEvent : nullptr);
+    const long bytes =
+        WaitChanges(folder, kFolderFilter, buffer, parentWatched ? parentRead.hEvent : nullptr);
     if (bytes < 0) return finish(false);
     if (bytes == kParentChanged) {
       DWORD ignored = 0;
@@ -160,14 +173,10 @@ bool Win32DirectoryWatch::WatchFolder(HANDLE folder) {
       continue;
     }
     failedBefore = false;
-    if (bytes == kQuiet) {  // quiet: the last names once more
-      --settleRounds;
-      listener_->FilesArrived(last);
-      continue;
-    }
-    last = Names(buffer, bytes);
-    settleRounds = last.empty() ? settleRounds : kSettleRounds;
-    if (!last.empty()) listener_->FilesArrived(last);
+    std::vector<std::string> passedOver;
+    const std::vector<std::string> names = Names(buffer, bytes, passedOver);
+    if (!names.empty()) listener_->FilesArrived(names);
+    if (!passedOver.empty()) listener_->NamesPassedOver(passedOver);
   }
 }
 
@@ -185,14 +194,14 @@ bool Win32DirectoryWatch::AwaitFolder() {
       CloseHandle(parent);
       return true;
     }
-    const long bytes = WaitChanges(parent, kParentFilter, buffer, INFINITE, nullptr);
+    const long bytes = WaitChanges(parent, kParentFilter, buffer, nullptr);
     CloseHandle(parent);
     if (bytes < 0) return false;
   }
 }
 
 long Win32DirectoryWatch::WaitChanges(HANDLE directory, DWORD filter, std::vector<char>& buffer,
-                                      DWORD settle, HANDLE also) {
+                                      HANDLE also) {
   OVERLAPPED overlapped{};
   overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (overlapped.hEvent == nullptr)
@@ -201,7 +210,7 @@ long Win32DirectoryWatch::WaitChanges(HANDLE directory, DWORD filter, std::vecto
   if (ReadDirectoryChangesW(directory, buffer.data(), static_cast<DWORD>(buffer.size()), FALSE,
                             filter, nullptr, &overlapped, nullptr)) {
     const HANDLE waits[] = {overlapped.hEvent, stop_, also};
-    const DWORD woke = WaitForMultipleObjects(also != nullptr ? 3 : 2, waits, FALSE, settle);
+    const DWORD woke = WaitForMultipleObjects(also != nullptr ? 3 : 2, waits, FALSE, INFINITE);
     DWORD bytes = 0;
     if (woke == WAIT_OBJECT_0) {
       result =
@@ -209,7 +218,7 @@ long Win32DirectoryWatch::WaitChanges(HANDLE directory, DWORD filter, std::vecto
     } else {
       CancelIo(directory);
       GetOverlappedResult(directory, &overlapped, &bytes, TRUE);
-      result = woke == WAIT_TIMEOUT ? kQuiet : woke == WAIT_OBJECT_0 + 2 ? kParentChanged : -1;
+      result = woke == WAIT_OBJECT_0 + 2 ? kParentChanged : -1;
     }
   } else if (WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0) {
     result = -1;

@@ -32,11 +32,8 @@ class Win32DirectoryWatch : public FolderWatch {
   // Waits for the folder to be there again; false once stopped.
   bool AwaitFolder();
   // Waits on one read of directory's changes; the bytes read, 0 when the read failed or lost
-  // events, -1 once stopped; kQuiet after a quiet spell of settle (arrivals are then looked at
-  // again, as a writer's close may come without a change of its own), kParentChanged once also
-  // is signalled.
-  long WaitChanges(HANDLE directory, DWORD filter, std::vector<char>& buffer, DWORD settle,
-                   HANDLE also);
+  // events, -1 once stopped, kParentChanged once also is signalled.
+  long WaitChanges(HANDLE directory, DWORD filter, std::vector<char>& buffer, HANDLE also);
   HANDLE OpenDirectory(const std::string& path) const;
 
   std::string folder_;  // without a trailing separator

@@ -1,14 +1,19 @@
 // The watch of the jobs folder in the core: which arrivals are listed, when, in what order, and
-// never twice; the rescans after lost events and the folder's return. The platform's notification
-// is played by the test.
+// never twice; the tickets that wait, looked at again and said in the run log; the rescans after
+// lost events and the folder's return. The platform's notification is played by the test.
 #include "intake/jobs_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "interfaces/exception.h"
 
 #include "job_list_fixture.h"
 
@@ -23,14 +28,21 @@ class ScriptedFolderWatch : public FolderWatch {
     listener_ = &listener;
   }
   void Stop() override { listener_ = nullptr; }
-  bool WriterDone(const std::string& path) override { return !open.contains(path); }
+  bool WriterDone(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    looks[path].push_back(std::chrono::steady_clock::now());
+    return !open.contains(path);
+  }
   FolderWatchListener& Listener() { return *listener_; }
   bool Watching() const { return listener_ != nullptr; }
 
   std::vector<std::string> starts;
   std::set<std::string> open;
+  // When each path was asked about.
+  std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> looks;
 
  private:
+  std::mutex mutex_;
   FolderWatchListener* listener_ = nullptr;
 };
 
@@ -43,10 +55,23 @@ class JobsWatchTest : public testing::JobListFixture {
     testing::WriteBytes(Jobs() + name + ".job",
                         "file=" + Jobs() + name + "\nname=" + name + "\nprinter=cap\n");
   }
+  // Reports names arrived and runs the loop until they have been looked at.
   void Arrive(const std::vector<std::string>& names) {
     watch_.Listener().FilesArrived(names);
-    while (loop_.RunOne()) {
-    }
+    Settle();
+  }
+  void Settle() {
+    ASSERT_TRUE(loop_.RunUntil([this] { return !jobsWatch_.Gathering() && !loop_.RunOne(); },
+                               std::chrono::seconds(10)))
+        << "waited for the arrivals to be looked at";
+  }
+  // Runs the loop until the run log has line, for at most bound.
+  bool LoggedWithin(const std::string& line, std::chrono::milliseconds bound) {
+    return loop_.RunUntil([&] { return Has(Logged(), line); }, bound);
+  }
+  std::size_t Times(const std::string& line) const {
+    const auto lines = Logged();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
   }
   std::vector<std::string> Added() const {
     std::vector<std::string> added;
@@ -164,6 +189,159 @@ TEST_F(JobsWatchTest, RescansAfterLostEventsAndTheFoldersReturnAndNothingAfterSt
   loop_.RunUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_EQ(Added().size(), 2u);
   EXPECT_TRUE(Has(Logged(), "Stopped watching the jobs folder"));
+}
+
+// Files told a few at a time within moments of one another are listed together, in the scan's
+// order, as the folder's listing would give them.
+TEST_F(JobsWatchTest, TicketsArrivingTogetherInSeveralReportsAreListedInTheScansOrder) {
+  jobsWatch_.Start(Jobs());
+  for (const char* name : {"e1", "e2", "e3", "e4", "e5"}) {
+    Ticket(name);
+  }
+  FolderWatchListener& listener = watch_.Listener();
+  listener.FilesArrived({"e4.job"});
+  listener.FilesArrived({"e5.job", "e3.job"});
+  listener.FilesArrived({"e2.job"});
+  listener.FilesArrived({"e1.job"});
+  Settle();
+  EXPECT_EQ(Added(),
+            (std::vector<std::string>{Jobs() + "e1.job", Jobs() + "e2.job", Jobs() + "e3.job",
+                                      Jobs() + "e4.job", Jobs() + "e5.job"}));
+}
+
+// A ticket whose data file is still held by its writer is looked at again without any other
+// arrival, each time a while later than the time before, and listed once the writer lets go.
+TEST_F(JobsWatchTest, AWaitingTicketIsLookedAtAgainUntilCompleteWithoutAnotherArrival) {
+  jobsWatch_.Start(Jobs());
+  Ticket("held");
+  const std::string data = Jobs() + "held";
+  watch_.open.insert(data);
+  Arrive({"held.job"});
+  EXPECT_TRUE(Added().empty());
+  ASSERT_TRUE(
+      loop_.RunUntil([&] { return watch_.looks[data].size() >= 4; }, std::chrono::seconds(10)))
+      << "waited for three more looks at the data file, got " << watch_.looks[data].size() - 1;
+  const auto& looks = watch_.looks[data];
+  auto least = kFirstLookAgain;
+  for (std::size_t i = 1; i < looks.size(); ++i, least = std::min(least * 2, kLongestLookAgain))
+    EXPECT_GE(looks[i] - looks[i - 1], least) << "look " << i << " came too soon";
+  EXPECT_TRUE(Added().empty());
+  watch_.open.clear();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !Added().empty(); }, kLongestLookAgain * 2))
+      << "waited for the ticket to be listed once its data file was closed";
+  EXPECT_EQ(Added(), std::vector<std::string>{Jobs() + "held.job"});
+}
+
+// Tickets that do not complete say why in the run log once they have waited a few seconds, once
+// each, and go on waiting; one whose data file is there but no plain file is listed at once, as
+// the scan lists it (waiting cannot make it one).
+TEST_F(JobsWatchTest, TicketsThatDoNotCompleteSayWhyOnceAndOnesThatCannotAreListedAtOnce) {
+  struct Case {
+    const char* name;
+    std::string ticket;  // the ticket's bytes
+    std::string line;    // what the run log says after the ticket's path
+  };
+  const std::string jobs = Jobs();
+  const std::string random("\x9f\x01\xff=\xfe\n\x00\x13\x80\xc3(x", 12);
+  const std::vector<Case> cases = {
+      {"no-file.job", "name=x\nprinter=cap\n",
+       " cannot be taken: it names no data file (no file= line)"},
+      {"empty.job", "", " cannot be taken: it names no data file (no file= line)"},
+      {"random.job", random, " cannot be taken: it names no data file (no file= line)"},
+      {"typo.job", "file=" + jobs + "tpyo.prn\nprinter=cap\n",
+       " waits for its data file " + jobs + "tpyo.prn"},
+      {"held-data.job", "file=" + jobs + "held-data\nprinter=cap\n",
+       " waits for its data file " + jobs + "held-data to be closed"},
+      {"held-ticket.job", "file=" + jobs + "held-ticket\nprinter=cap\n",
+       " waits to be closed by its writer"},
+  };
+  testing::WriteBytes(jobs + "held-data", "data");
+  testing::WriteBytes(jobs + "held-ticket", "data");
+  watch_.open = {jobs + "held-data", jobs + "held-ticket.job"};
+  std::filesystem::create_directories(jobs + "a-folder");
+  testing::WriteBytes(jobs + "folder.job", "file=" + jobs + "a-folder\nprinter=cap\n");
+  std::vector<std::string> names = {"folder.job"};
+  for (const auto& each : cases) {
+    testing::WriteBytes(jobs + each.name, each.ticket);
+    names.push_back(each.name);
+  }
+  jobsWatch_.Start(Jobs());
+  Arrive(names);
+  EXPECT_EQ(Added(), std::vector<std::string>{jobs + "folder.job"});
+  EXPECT_TRUE(Has(Logged(), "Lock file error: " + jobs + "a-folder"));
+  const auto lineOf = [&](const Case& each) {
+    return "Jobs folder watch: " + jobs + each.name + each.line;
+  };
+  for (const auto& each : cases)
+    EXPECT_FALSE(Has(Logged(), lineOf(each))) << "said before it had waited: " << lineOf(each);
+  for (const auto& each : cases)
+    EXPECT_TRUE(LoggedWithin(lineOf(each), kWaitReportedAfter + kLongestLookAgain * 2))
+        << "waited for the line: " << lineOf(each);
+  // Another arrival looks at them all again, and says nothing more of them; the typo mended, the
+  // ticket is listed at the next look.
+  Arrive({"no-file.job"});
+  EXPECT_EQ(Added().size(), 1u);
+  testing::WriteBytes(jobs + "tpyo.prn", "data");
+  ASSERT_TRUE(loop_.RunUntil([&] { return Added().size() == 2; }, kLongestLookAgain * 2))
+      << "waited for the mended ticket to be listed";
+  for (const auto& each : cases) EXPECT_EQ(Times(lineOf(each)), 1u) << each.name;
+  EXPECT_EQ(Added().back(), jobs + "typo.job");
+}
+
+// A run log that cannot be written (a full disk) fails the listing; its error is raised once, and
+// the ticket is listed once the log can be written again, without another arrival.
+TEST_F(JobsWatchTest, AListingThatFailedForWantOfSpaceIsTriedAgainUntilItSucceeds) {
+  class FullDisk : public TLog {
+   public:
+    FullDisk() : TLog({kLogChannel}) {}
+    bool full = true;
+
+   protected:
+    void InternalToLog(std::uint8_t, const std::string&) override {
+      if (full) throw EInOutError(28, "No space left on device");
+    }
+  } disk;
+  jobsWatch_.Start(Jobs());
+  SetLog(&disk);
+  Ticket("late");
+  int raised = 0;
+  watch_.Listener().FilesArrived({"late.job"});
+  const std::string added = "Add Job: " + Jobs() + "late.job";
+  // Until the listing has been tried three times: the first failure raised, the others not.
+  const auto triedThrice = [&] {
+    try {
+      return loop_.RunUntil([&] { return Times(added) >= 3; }, std::chrono::seconds(10));
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.Message(), "No space left on device");
+      ++raised;
+      return false;
+    }
+  };
+  for (int i = 0; i < 3 && !triedThrice(); ++i) {
+  }
+  EXPECT_GE(Times(added), 3u) << "waited for the listing to be tried again";
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(jobs_.Count(), 0u);
+  disk.full = false;
+  ASSERT_TRUE(loop_.RunUntil([&] { return jobs_.Count() == 1; }, kLongestLookAgain * 2))
+      << "waited for the listing to be tried again";
+  EXPECT_EQ(jobs_.Count(), 1u);
+}
+
+// A name the system's code page cannot spell is said once, for tickets only.
+TEST_F(JobsWatchTest, ATicketNameThePlatformCannotSpellIsSaidInTheRunLogOnce) {
+  jobsWatch_.Start(Jobs());
+  FolderWatchListener& listener = watch_.Listener();
+  listener.NamesPassedOver({"??.prn.job", "??.prn"});
+  listener.NamesPassedOver({"??.prn.job"});
+  Settle();
+  const std::string line =
+      "Jobs folder watch: passed over ??.prn.job: its name has characters outside the system's "
+      "ANSI code page; rename or remove it before the next start";
+  EXPECT_EQ(Times(line), 1u);
+  EXPECT_EQ(Times("Jobs folder watch: passed over ??.prn: its name has characters outside the "
+                  "system's ANSI code page; rename or remove it before the next start"),
+            0u);
 }
 
 }  // namespace

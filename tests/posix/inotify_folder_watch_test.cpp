@@ -34,6 +34,9 @@ class RecordingListener : public FolderWatchListener {
   void EventsLost() override { Record("<lost>"); }
   void FolderRemoved() override { Record("<removed>"); }
   void FolderMadeAgain() override { Record("<made again>"); }
+  void NamesPassedOver(const std::vector<std::string>& names) override {
+    for (const auto& name : names) Record("<passed over " + name + ">");
+  }
 
   // Waits until what has been told holds what, times times over, within the bound; says what it
   // waited for when it gives up. Returns the position of that last telling, -1 when it never came.

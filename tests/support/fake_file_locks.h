@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 
 #include "interfaces/exception.h"
@@ -83,8 +85,10 @@ class FakeFileLocks : public FileLocks {
     return {bytes.size(), std::hash<std::string>()(bytes)};
   }
 
-  // The whole content of the plain file path; false when it cannot be read.
+  // The whole content of the plain file path; false when it cannot be read or is no plain file.
   static bool ReadWhole(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), {});

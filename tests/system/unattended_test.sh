@@ -2,8 +2,8 @@
 # The unattended station: the real program with "Watch the jobs folder" and "Print new jobs at
 # once" set, a private CUPS scheduler, and producers dropping tickets into the jobs folder while
 # it runs: a burst written in place and renamed in, a ticket written slowly, the folder removed
-# and made again, tickets made as links, the folder made again as a link, and a printer that
-# rejects jobs.
+# and made again, tickets made as links, the folder made again as a link, a printer that rejects
+# jobs, and tickets that can never be complete.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cupsd.sh"
 source "$(dirname "$0")/unattended_checks.sh"
@@ -140,6 +140,42 @@ failed_twice() { [ "$(run_log | grep -c 'rej' || true)" -ge 2 ]; }
 check "both rejected jobs were tried" wait_for log_has_line "Add Job: $JOBS/301.prn.job"
 check "their files are kept" bash -c 'sleep 2; test -e "$1/300.prn" -a -e "$1/300.prn.job" -a -e "$1/301.prn.job"' _ "$JOBS"
 check "nothing reached the rejecting printer" test "$(captured_count rej)" -eq 0
+
+# Tickets that can never be complete: each says why once it has waited a few seconds; those whose
+# data file is there but no plain file (a folder, a FIFO, a device) are listed at once and say the
+# lock's failure, as the start-up scan lists them; the typo mended, its ticket is listed.
+never() {  # never NAME CONTENT: a ticket renamed in
+  printf '%s' "$2" >"$JOBS/.$1.tmp"
+  mv "$JOBS/.$1.tmp" "$JOBS/$1.prn.job"
+}
+mkdir "$JOBS/dir.prn"
+mkfifo "$JOBS/fifo.prn"
+never nofile "$(printf 'name=nofile\nprinter=rej\n')"
+never empty ""
+head -c 300 /dev/urandom | tr -d '=' >"$JOBS/.random.tmp" && mv "$JOBS/.random.tmp" "$JOBS/random.prn.job"
+never typo "$(printf 'file=%s\nname=typo\nprinter=rej\n' "$JOBS/tpyo.prn")"
+never dir "$(printf 'file=%s\nname=dir\nprinter=rej\n' "$JOBS/dir.prn")"
+never fifo "$(printf 'file=%s\nname=fifo\nprinter=rej\n' "$JOBS/fifo.prn")"
+never zero "$(printf 'file=/dev/zero\nname=zero\nprinter=rej\n')"
+for name in nofile empty random; do
+  check "a ticket naming no data file ($name) says so" wait_for log_has_line \
+    "Jobs folder watch: $JOBS/$name.prn.job cannot be taken: it names no data file (no file= line)"
+done
+check "a ticket naming a missing data file says it waits for it" wait_for log_has_line \
+  "Jobs folder watch: $JOBS/typo.prn.job waits for its data file $JOBS/tpyo.prn"
+for pair in "dir:$JOBS/dir.prn" "fifo:$JOBS/fifo.prn" "zero:/dev/zero"; do
+  check "a ticket whose data file is no plain file (${pair%%:*}) is listed with its lock's failure" \
+    wait_for log_has_line "Lock file error: ${pair#*:}"
+  check "and its listing is logged (${pair%%:*})" log_has_line "Add Job: $JOBS/${pair%%:*}.prn.job"
+done
+check "a waiting ticket is said once" \
+  test "$(run_log | grep -c "^Jobs folder watch: $JOBS/typo.prn.job waits" || true)" -eq 1
+check "none of those that wait is listed" \
+  bash -c '! grep -q "^Add Job: $1/\(nofile\|empty\|random\|typo\)\.prn\.job" "$2"/log/*.log' _ "$JOBS" "$APP"
+printf 'mended\n' >"$JOBS/tpyo.prn"
+check "the typo mended, its ticket is listed" wait_for log_has_line "Add Job: $JOBS/typo.prn.job"
+check "the waiting tickets are still there" \
+  test -e "$JOBS/nofile.prn.job" -a -e "$JOBS/empty.prn.job" -a -e "$JOBS/random.prn.job"
 
 # The end: the program ends the orderly way; the failed jobs stay for the next run.
 check "the program ends the orderly way" stopped_with_0
