@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_front_end.h"
 #include "intake/forward.h"
 #include "intake/hand_off_listener.h"
 #include "interfaces/exception.h"
@@ -38,9 +39,10 @@ struct Listening {
   Listening(HandOffListener::ClientRead onClientRead, Win32HandOffSockets::Failure onFailure,
             std::uint16_t port)
       : sockets(std::move(onFailure), kHandOffAddress, port),
-        listener(sockets, std::move(onClientRead)) {
+        listener(sockets, loop, std::move(onClientRead)) {
     sockets.Serve(listener);
   }
+  testing::ManualEventLoop loop;  // the idle bound's looks wait here: no sender here stalls
   Win32HandOffSockets sockets;
   HandOffListener listener;
 };
