@@ -75,16 +75,20 @@ void HandOffListener::Hold(int connection) {
   const std::uint64_t serial = taken_++;
   connections_[connection] = {std::string(), serial, DelayedPost::Clock::now()};
   byAge_[serial] = connection;
-  KeepWithinBound();
   LookAgainForIdle();
+  KeepWithinBound();
 }
 
-// A burst of connections that send nothing is told once, not once a connection.
+// A burst of connections that send nothing is told once, not once a connection. A sender whose
+// notice has not come yet may well have sent its whole text by now: that is taken, not reset.
 void HandOffListener::KeepWithinBound() {
   if (connections_.size() <= kMaxHeldHandOffs) return;
   if (!crowded_) ToLog(kLogChannel, kCrowdedMessage);
   crowded_ = true;
-  while (connections_.size() > kMaxHeldHandOffs) Refuse(byAge_.begin()->second);
+  while (connections_.size() > kMaxHeldHandOffs) {
+    const auto [serial, oldest] = *byAge_.begin();
+    if (ReadLast(oldest, serial)) Refuse(oldest);
+  }
 }
 
 // One look is due at a time, at the moment the oldest held connection reaches the bound.
@@ -99,13 +103,27 @@ void HandOffListener::LookAgainForIdle() {
 void HandOffListener::CloseIdle() {
   idleLookDue_ = false;
   const auto now = DelayedPost::Clock::now();
-  while (!byAge_.empty()) {
-    const int connection = byAge_.begin()->second;
-    if (now < connections_.at(connection).since + idleBound_) break;
-    Refuse(connection);
-    ToLog(kLogChannel, kIdleMessage);
+  try {
+    while (!byAge_.empty()) {
+      const auto [serial, oldest] = *byAge_.begin();
+      if (now < connections_.at(oldest).since + idleBound_) break;
+      if (!ReadLast(oldest, serial)) continue;
+      Refuse(oldest);
+      ToLog(kLogChannel, kIdleMessage);
+    }
+  } catch (...) {
+    LookAgainForIdle();
+    throw;
   }
   LookAgainForIdle();
+}
+
+// What onClientRead does may run the event loop, and the system may give a closed connection's
+// number to a new one meanwhile: only the serial tells that it is still the same connection.
+bool HandOffListener::ReadLast(int connection, std::uint64_t serial) {
+  ConnectionReady(connection);
+  const auto found = byAge_.find(serial);
+  return found != byAge_.end() && found->second == connection;
 }
 
 void HandOffListener::ConnectionReady(int connection) {

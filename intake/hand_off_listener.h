@@ -61,6 +61,9 @@ class HandOffListener : public HandOffSockets::Listener {
   // Resets the connections held longer than the idle bound, and looks again when the next is due.
   void CloseIdle();
   void LookAgainForIdle();
+  // Reads what waits on a connection about to be reset, taking a text that is whole; whether the
+  // connection (serial) is still held after it.
+  bool ReadLast(int connection, std::uint64_t serial);
   void TakeText(const std::string& text);
   // Forgets connection and closes it in order.
   void Discard(int connection);

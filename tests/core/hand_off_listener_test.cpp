@@ -35,7 +35,8 @@ class ScriptedSockets : public HandOffSockets {
     Sender sender = Sender::kThisUser;
     std::deque<std::string> pieces;  // one a notice; the sender closes after the last
     int error = 0;
-    bool closes = true;  // false: after its pieces the sender holds the connection open
+    bool closes = true;   // false: after its pieces the sender holds the connection open
+    bool notices = true;  // false: its pieces wait, but no notice of them comes
   };
 
   int Accept() override {
@@ -90,7 +91,7 @@ class HandOffListenerTest : public testing::LogRegistryTest {
   void Serve(HandOffListener& listener) {
     listener.ConnectionsWaiting();
     for (auto& [connection, script] : sockets_.scripts)
-      for (std::size_t i = 0, n = script.pieces.size(); i < n; ++i)
+      for (std::size_t i = 0, n = script.notices ? script.pieces.size() : 0; i < n; ++i)
         listener.ConnectionReady(connection);
   }
   void Serve() { Serve(listener_); }
@@ -165,41 +166,50 @@ TEST_F(HandOffListenerTest, AConnectionThatDoesNotEndItsTextInTimeIsResetWithALi
   const int silent = sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false});
   const int partial = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/half"}, 0, false});
   const int whole = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/whole.job"}});
+  // Whole, but its notice is late: it is read before the connection would be closed.
+  const int unnoticed =
+      sockets_.Add({HandOffSockets::Sender::kThisUser, {"/unnoticed.job"}, 0, true, false});
   Serve(listener);
   EXPECT_EQ(taken_, std::vector<std::string>{"/whole.job"});
   EXPECT_EQ(sockets_.journal, std::vector<std::string>{Closed(whole)});
-  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() >= 3; }, 10s))
+  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() >= 4; }, 10s))
       << "the silent and the partial sender were never closed: "
       << ::testing::PrintToString(sockets_.journal);
   EXPECT_GE(DelayedPost::Clock::now() - start, kBound) << "closed before their time";
-  EXPECT_EQ(sockets_.journal,
-            (std::vector<std::string>{Closed(whole), Reset(silent), Reset(partial)}));
+  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{Closed(whole), Reset(silent),
+                                                        Reset(partial), Closed(unnoticed)}));
+  EXPECT_EQ(taken_, (std::vector<std::string>{"/whole.job", "/unnoticed.job"}));
   // A later connection, on a number the system reused, has the whole time from its own start.
   const auto later = DelayedPost::Clock::now();
   const int reused = sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false}, whole);
   Serve(listener);
-  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() == 4; }, 10s))
+  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() == 5; }, 10s))
       << "the later connection was never closed";
   EXPECT_GE(DelayedPost::Clock::now() - later, kBound) << "closed before its time";
   EXPECT_EQ(sockets_.journal.back(), Reset(reused));
   EXPECT_EQ(transcript_, testing::Transcript(3, kIdleLine));
-  EXPECT_EQ(taken_.size(), 1u) << "nothing of a closed sender is taken";
+  EXPECT_EQ(taken_.size(), 2u) << "nothing of a closed sender is taken";
   listener.ConnectionReady(partial);  // a late notice changes nothing
-  EXPECT_EQ(sockets_.journal.size(), 4u);
+  EXPECT_EQ(sockets_.journal.size(), 5u);
 }
 
 // Connections that hold on without sending cannot crowd out a real hand-off: beyond the bound the
 // oldest go, told once for the whole crowd; a later crowd is told again once it has thinned.
 TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandOffGetsThrough) {
   constexpr std::size_t kCrowd = 3 * kMaxHeldHandOffs;
-  std::vector<int> crowd;
-  for (std::size_t i = 0; i < kCrowd; ++i)
+  // The oldest has sent its whole text, but its notice has not come yet: it is taken, not reset.
+  std::vector<int> crowd = {
+      sockets_.Add({HandOffSockets::Sender::kThisUser, {"/early.job"}, 0, true, false})};
+  for (std::size_t i = 1; i < kCrowd; ++i)
     crowd.push_back(sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false}));
   listener_.ConnectionsWaiting();
   EXPECT_EQ(transcript_, testing::Transcript{kCrowdedLine});
+  EXPECT_EQ(taken_, std::vector<std::string>{"/early.job"});
   ASSERT_EQ(sockets_.journal.size(), kCrowd - kMaxHeldHandOffs);
-  for (std::size_t i = 0; i < sockets_.journal.size(); ++i)
+  EXPECT_EQ(sockets_.journal[0], Closed(crowd[0]));
+  for (std::size_t i = 1; i < sockets_.journal.size(); ++i)
     EXPECT_EQ(sockets_.journal[i], Reset(crowd[i])) << "the oldest go first";
+  taken_.clear();
 
   const int real = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/real.prn.job"}});
   listener_.ConnectionsWaiting();
@@ -215,7 +225,7 @@ TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandO
   std::size_t held = kMaxHeldHandOffs - 1;
   for (const int connection : crowd) {
     if (held == kMaxHeldHandOffs / 2) break;
-    if (sockets_.Count(Reset(connection)) != 0) continue;
+    if (sockets_.Count(Reset(connection)) + sockets_.Count(Closed(connection)) != 0) continue;
     sockets_.scripts[connection].closes = true;
     listener_.ConnectionReady(connection);
     --held;
