@@ -28,7 +28,8 @@ class HandOffListener : public HandOffSockets::Listener {
   using ClientRead = std::function<void(const std::string& text)>;
 
   // onClientRead receives each connection's whole text once its sender has closed. A connection
-  // still open after idleBound is closed unread; the look at it is posted to loop.
+  // whose text is not whole idleBound after it was taken is reset (logged); the look at it comes
+  // through loop.
   HandOffListener(HandOffSockets& sockets, EventLoop& loop, ClientRead onClientRead,
                   std::chrono::milliseconds idleBound = kHandOffIdleBound);
   // Closes what is still open.
@@ -55,20 +56,24 @@ class HandOffListener : public HandOffSockets::Listener {
     DelayedPost::Clock::time_point since;  // when it was taken
   };
 
+  // Keeps a connection of this user until its text is whole, within the bounds.
   void Hold(int connection);
   // Resets the oldest connections beyond the bound.
   void KeepWithinBound();
   // Resets the connections held longer than the idle bound, and looks again when the next is due.
   void CloseIdle();
+  // Asks for a look when the oldest held connection reaches the idle bound, unless one is due.
   void LookAgainForIdle();
   // Reads what waits on a connection about to be reset, taking a text that is whole; whether the
   // connection (serial) is still held after it.
   bool ReadLast(int connection, std::uint64_t serial);
+  // Hands a whole, non-empty text on.
   void TakeText(const std::string& text);
   // Forgets connection and closes it in order.
   void Discard(int connection);
   // Forgets connection and resets it.
   void Refuse(int connection);
+  // Drops connection from the bookkeeping, leaving its socket as it is.
   void Forget(int connection);
 
   HandOffSockets& sockets_;
