@@ -10,6 +10,9 @@ Usage: handoff_client.py MODE PIECE...
           the connection; fails when it has not after 20 s.
   crowd   COUNT READY: opens COUNT connections that send nothing and holds them all, creates the
           file READY once they are open, and then holds them until it is ended (at most 120 s).
+  burst   COUNT PIECE: COUNT connections one after another, each sending the piece and closing
+          at once, without waiting for the listener (one it resets early counts as made); gives
+          up after 60 s.
   churn   READY: opens connections that send nothing as fast as it can, holding the last 1000,
           creates READY once 1000 are open, and goes on until it is ended (at most 120 s).
 Pieces are taken as the bytes given on the command line. Gives up after 10 s unless its mode says
@@ -133,8 +136,28 @@ def churn(ready_path):
             ready(ready_path)
 
 
+def burst(count, piece):
+    end = time.monotonic() + 60
+    for _ in range(count):
+        if time.monotonic() > end:
+            sys.exit("the burst did not end in time")
+        client = socket.socket()
+        try:
+            # The listener may refuse the connection before connect() has returned, or before
+            # the piece is written: the connection was made all the same.
+            client.connect(("127.0.0.1", PORT))
+            client.sendall(piece)
+        except OSError as error:
+            if error.errno not in (errno.ECONNRESET, errno.EPIPE):
+                raise
+        client.close()
+
+
 def main():
     mode, pieces = sys.argv[1], [os.fsencode(piece) for piece in sys.argv[2:]]
+    if mode == "burst":
+        burst(int(sys.argv[2]), pieces[1])
+        return
     if mode == "crowd":
         crowd(int(sys.argv[2]), sys.argv[3])
         return

@@ -68,6 +68,26 @@ check "among another user's crowd: listed" wait_for listed "$WORK/jobs/among the
 check "another user's: none held" let_go
 end_crowd
 
+# Another user sends the path of a ticket of this user, in a folder only this user can enter, on
+# thousands of connections that each write and close at once: each is refused, whether it was
+# still open when the listener asked who sent it or already gone; nothing is listed, no box
+# opens, and the instance's memory does not follow the burst.
+mkdir -m 700 "$WORK/private"
+ticket "$WORK/private/secret.job"
+refusals() {
+  echo $(($(count_line "$FOREIGN") + $(count_line "$GONE") - refused_before))
+}
+GONE="Hand-off refused: sender gone before it could be identified, connection closed unread"
+refused_before=$(($(count_line "$FOREIGN") + $(count_line "$GONE")))
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$RUNNING/status"; }
+rss_before=$(rss_kib)
+check "another user's burst of written and closed connections" \
+  as_nobody /usr/bin/python3 "$CLIENT" burst 2000 "$WORK/private/secret.job"
+check "the burst: each refused" wait_for is 2000 refusals
+check "the burst: nothing listed" is 0 count_line "Add Job: $WORK/private/secret.job"
+check "the burst: no box" is 0 grep -c "^quillaven: " "$WORK/running.out"
+check "the burst: memory did not follow it" test $(($(rss_kib) - rss_before)) -lt 20480
+
 # Connections of this user opened without pause while forwarding starts come one after another.
 rm -f "$READY/churn"
 /usr/bin/python3 "$CLIENT" churn "$READY/churn" &
