@@ -1,12 +1,11 @@
-// HandOffListener: accepting, the sender check, gathering within the bound, and taking the text.
+// HandOffListener: accepting, the sender check, the bounds on held connections and their time,
+// gathering within the text bound, and taking the text.
 #include "intake/hand_off_listener.h"
 
 #include <utility>
 
-#include "base/string_list.h"
 #include "intake/forward.h"
 #include "interfaces/exception.h"
-#include "jobs/job_ticket.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
@@ -16,13 +15,23 @@ inline constexpr char kTooLongMessage[] = "Hand-off refused: text longer than 40
 static_assert(kMaxHandOffText == 4096, "the refusal names the bound");
 inline constexpr char kUnprovenMessage[] =
     "Hand-off refused: sender did not prove it runs as this user, connection closed unread";
-inline constexpr char kNotThisUsersMessage[] =
-    "Hand-off refused: sender gone, and the ticket or its data file is not this user's: ";
+inline constexpr char kGoneMessage[] =
+    "Hand-off refused: sender gone before it could be identified, connection closed unread";
+inline constexpr char kIdleMessage[] =
+    "Hand-off refused: sender did not end its text within 5 seconds, connection closed";
+static_assert(kHandOffIdleBound == std::chrono::seconds(5), "the refusal names the bound");
+inline constexpr char kCrowdedMessage[] =
+    "Hand-off refused: more than 128 connections open at once, the oldest closed unread";
+static_assert(kMaxHeldHandOffs == 128, "the refusal names the bound");
 
 }  // namespace
 
-HandOffListener::HandOffListener(HandOffSockets& sockets, ClientRead onClientRead)
-    : sockets_(sockets), onClientRead_(std::move(onClientRead)) {}
+HandOffListener::HandOffListener(HandOffSockets& sockets, EventLoop& loop, ClientRead onClientRead,
+                                 std::chrono::milliseconds idleBound)
+    : sockets_(sockets),
+      onClientRead_(std::move(onClientRead)),
+      idleBound_(idleBound),
+      delayed_(loop) {}
 
 HandOffListener::~HandOffListener() {
   for (auto& [connection, state] : connections_) sockets_.Close(connection);
@@ -35,29 +44,86 @@ void HandOffListener::Close() {
   sockets_.CloseListener();
 }
 
-// Any local user can reach the port: a connection of another user, or of a sender that did not
-// prove it runs as this user, is closed unread.
+// Any local user can reach the port: only a sender the system names as this user is heard. One
+// gone before it could be named may have been anyone's, so it is refused too; a forwarding start
+// keeps its end open until the listener closes, so it is always named.
 void HandOffListener::ConnectionsWaiting() {
   if (closed_) return;
   for (int connection; (connection = sockets_.Accept()) >= 0;) {
     std::string who;
     switch (sockets_.SenderOf(connection, who)) {
       case HandOffSockets::Sender::kOtherUser:
-        sockets_.Close(connection);
+        sockets_.Reset(connection);
         ToLog(kLogChannel, "Hand-off refused: connection of " + who + " closed unread");
         break;
       case HandOffSockets::Sender::kUnproven:
-        sockets_.Close(connection);
+        sockets_.Reset(connection);
         ToLog(kLogChannel, kUnprovenMessage);
         break;
-      case HandOffSockets::Sender::kThisUser:
-        connections_[connection] = {std::string(), true};
-        break;
       case HandOffSockets::Sender::kGone:
-        connections_[connection] = {std::string(), false};
+        sockets_.Reset(connection);
+        ToLog(kLogChannel, kGoneMessage);
+        break;
+      case HandOffSockets::Sender::kThisUser:
+        Hold(connection);
         break;
     }
   }
+}
+
+void HandOffListener::Hold(int connection) {
+  const std::uint64_t serial = taken_++;
+  connections_[connection] = {std::string(), serial, DelayedPost::Clock::now()};
+  byAge_[serial] = connection;
+  LookAgainForIdle();
+  KeepWithinBound();
+}
+
+// A burst of connections that send nothing is told once, not once a connection. A sender whose
+// notice has not come yet may well have sent its whole text by now: that is taken, not reset.
+void HandOffListener::KeepWithinBound() {
+  if (connections_.size() <= kMaxHeldHandOffs) return;
+  if (!crowded_) ToLog(kLogChannel, kCrowdedMessage);
+  crowded_ = true;
+  while (connections_.size() > kMaxHeldHandOffs) {
+    const auto [serial, oldest] = *byAge_.begin();
+    if (ReadLast(oldest, serial)) Refuse(oldest);
+  }
+}
+
+// One look is due at a time, at the moment the oldest held connection reaches the bound.
+void HandOffListener::LookAgainForIdle() {
+  if (idleLookDue_ || byAge_.empty() || closed_) return;
+  const auto due = connections_.at(byAge_.begin()->second).since + idleBound_;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - DelayedPost::Clock::now());
+  idleLookDue_ = true;
+  delayed_.PostAfter(wait, lifetime_.Guard([this] { CloseIdle(); }));
+}
+
+void HandOffListener::CloseIdle() {
+  idleLookDue_ = false;
+  const auto now = DelayedPost::Clock::now();
+  try {
+    while (!byAge_.empty()) {
+      const auto [serial, oldest] = *byAge_.begin();
+      if (now < connections_.at(oldest).since + idleBound_) break;
+      if (!ReadLast(oldest, serial)) continue;
+      Refuse(oldest);
+      ToLog(kLogChannel, kIdleMessage);
+    }
+  } catch (...) {
+    LookAgainForIdle();
+    throw;
+  }
+  LookAgainForIdle();
+}
+
+// What onClientRead does may run the event loop, and the system may give a closed connection's
+// number to a new one meanwhile: only the serial tells that it is still the same connection.
+bool HandOffListener::ReadLast(int connection, std::uint64_t serial) {
+  ConnectionReady(connection);
+  const auto found = byAge_.find(serial);
+  return found != byAge_.end() && found->second == connection;
 }
 
 void HandOffListener::ConnectionReady(int connection) {
@@ -81,41 +147,32 @@ void HandOffListener::ConnectionReady(int connection) {
   }
   if (read != HandOffSockets::Read::kClosed) return;
   const std::string text = std::move(found->second.text);
-  const bool senderKnown = found->second.senderKnown;
   Discard(connection);
-  TakeText(text, senderKnown);
+  TakeText(text);
 }
 
-void HandOffListener::TakeText(const std::string& text, bool senderKnown) {
+void HandOffListener::TakeText(const std::string& text) {
   if (text.empty()) return;
-  if (!senderKnown && !NamesTicketOfThisUser(text)) {
-    ToLog(kLogChannel, kNotThisUsersMessage + text);
-    return;
-  }
   onClientRead_(text);
 }
 
-// Nobody but the owner (or the superuser) makes files of that owner, so another user cannot get a
-// job of theirs listed this way.
-bool HandOffListener::NamesTicketOfThisUser(const std::string& text) {
-  if (!sockets_.OwnedByThisUser(text)) return false;
-  StringList lines;
-  try {
-    lines.LoadFromFile(text);
-  } catch (const EFOpenError&) {
-    return false;
-  }
-  return sockets_.OwnedByThisUser(JobTicket(lines.Text()).File());
-}
-
 void HandOffListener::Discard(int connection) {
-  connections_.erase(connection);
+  Forget(connection);
   sockets_.Close(connection);
 }
 
 void HandOffListener::Refuse(int connection) {
-  connections_.erase(connection);
+  Forget(connection);
   sockets_.Reset(connection);
+}
+
+// Once the crowd has thinned to half the bound, the next crowd is told again.
+void HandOffListener::Forget(int connection) {
+  const auto found = connections_.find(connection);
+  if (found == connections_.end()) return;
+  byAge_.erase(found->second.serial);
+  connections_.erase(found);
+  if (connections_.size() <= kMaxHeldHandOffs / 2) crowded_ = false;
 }
 
 }  // namespace quillaven

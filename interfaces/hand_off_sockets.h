@@ -13,7 +13,9 @@ class HandOffSockets {
   enum class Sender {
     kThisUser,   // the connecting end belongs to the user this program runs as
     kOtherUser,  // to another user
-    kGone,       // cannot be asked any more: the sender closed before the connection was taken
+    // Cannot be asked any more: the sender closed before the connection was taken, so it may
+    // have been anyone's.
+    kGone,
     // The platform names no owner of a connection's other end, and the sender did not prove
     // that it runs as this user. A platform that answers so cannot tell a gone sender apart.
     kUnproven,
@@ -51,9 +53,6 @@ class HandOffSockets {
   virtual void Reset(int connection) = 0;
   // Stops listening for good.
   virtual void CloseListener() = 0;
-  // Whether path (its links followed) is a plain file of the user this program runs as. Asked only
-  // for a sender that is gone.
-  virtual bool OwnedByThisUser(const std::string& path) = 0;
 };
 
 }  // namespace quillaven

@@ -52,7 +52,7 @@ std::optional<uid_t> PeerUser(int connection) {
   if (getsockname(connection, reinterpret_cast<sockaddr*>(&ours), &size) != 0) return {};
   size = sizeof theirs;
   if (getpeername(connection, reinterpret_cast<sockaddr*>(&theirs), &size) != 0) return {};
-  return SocketOwner(theirs, ours);
+  return HolderOfSocket(theirs, ours);
 }
 
 int PendingSocketError(int connection) {

@@ -17,8 +17,8 @@ int OpenListeningSocket(const std::string& address, std::uint16_t port, int back
 // The next waiting connection, non-blocking; -1 when none waits.
 int AcceptConnection(int listener);
 
-// The user owning the other end of a loopback connection; none when the kernel knows no such
-// socket any more (a peer that reset the connection) or cannot be asked.
+// The user of the process holding the other end of a loopback connection; none when no process
+// holds it any more (a peer that closed or reset the connection), or the kernel cannot be asked.
 std::optional<uid_t> PeerUser(int connection);
 
 // The error the system holds for the connection (such as a reset by the peer); 0 when none.

@@ -75,6 +75,12 @@ bool WaitsInListenerQueue(const SocketFacts& facts) {
 
 }  // namespace
 
+std::optional<uid_t> HolderOfSocket(const sockaddr_in& local, const sockaddr_in& remote) {
+  const auto facts = LookUp(local, remote);
+  if (!facts || facts->inode == 0) return std::nullopt;
+  return facts->user;
+}
+
 std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote) {
   const auto facts = LookUp(local, remote);
   if (!facts) return std::nullopt;

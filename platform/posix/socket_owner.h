@@ -14,4 +14,9 @@ namespace quillaven {
 // kernel no longer names a user for it), or when the kernel cannot be asked.
 std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote);
 
+// The user that owns the IPv4 TCP socket local <-> remote while a process holds it. None once its
+// owner has closed it, while it waits unaccepted in a listener's queue (that names the listener,
+// not a sender), when the kernel knows no such socket, or when it cannot be asked.
+std::optional<uid_t> HolderOfSocket(const sockaddr_in& local, const sockaddr_in& remote);
+
 }  // namespace quillaven

@@ -181,6 +181,4 @@ void Win32HandOffSockets::CloseListener() {
   socket_ = INVALID_SOCKET;
 }
 
-bool Win32HandOffSockets::OwnedByThisUser(const std::string&) { return false; }
-
 }  // namespace quillaven

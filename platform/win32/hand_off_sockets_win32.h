@@ -48,8 +48,6 @@ class Win32HandOffSockets : public HandOffSockets {
   void Close(int connection) override;
   void Reset(int connection) override;
   void CloseListener() override;
-  // Never asked here: no sender is ever reported gone; false.
-  bool OwnedByThisUser(const std::string& path) override;
 
  private:
   struct Connection {

@@ -1,23 +1,32 @@
 // The hand-off listener's handling over a scripted set of sockets: the sender check, gathering
-// within the bound, a sender gone before it was taken, errors, and closing.
+// within the bound, senders gone before they could be named, the bounds on held connections and
+// their time, errors, and closing.
 #include "intake/hand_off_listener.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "fake_front_end.h"
 #include "fake_spooler.h"
 #include "intake/forward.h"
 #include "interfaces/exception.h"
 #include "log_registry.h"
-#include "test_folder.h"
 
 namespace quillaven {
 namespace {
+
+using namespace std::chrono_literals;
+
+inline constexpr char kCrowdedLine[] =
+    "LOG Hand-off refused: more than 128 connections open at once, the oldest closed unread";
+inline constexpr char kIdleLine[] =
+    "LOG Hand-off refused: sender did not end its text within 5 seconds, connection closed";
 
 // Connections waiting to be taken, each with its sender and the pieces that arrive on it.
 class ScriptedSockets : public HandOffSockets {
@@ -26,6 +35,8 @@ class ScriptedSockets : public HandOffSockets {
     Sender sender = Sender::kThisUser;
     std::deque<std::string> pieces;  // one a notice; the sender closes after the last
     int error = 0;
+    bool closes = true;   // false: after its pieces the sender holds the connection open
+    bool notices = true;  // false: its pieces wait, but no notice of them comes
   };
 
   int Accept() override {
@@ -40,54 +51,65 @@ class ScriptedSockets : public HandOffSockets {
   }
   int PendingError(int connection) override { return scripts[connection].error; }
   Read ReadWaiting(int connection, std::string& text, std::size_t limit) override {
-    auto& pieces = scripts[connection].pieces;
-    if (!pieces.empty()) {
-      text += pieces.front();
-      pieces.pop_front();
+    auto& script = scripts[connection];
+    if (!script.pieces.empty()) {
+      text += script.pieces.front();
+      script.pieces.pop_front();
     }
     if (text.size() > limit) return Read::kTooLong;
-    return pieces.empty() ? Read::kClosed : Read::kWaiting;
+    return script.pieces.empty() && script.closes ? Read::kClosed : Read::kWaiting;
   }
   void Close(int connection) override { journal.push_back("close " + std::to_string(connection)); }
   void Reset(int connection) override { journal.push_back("reset " + std::to_string(connection)); }
   void CloseListener() override { listenerClosed = true; }
-  bool OwnedByThisUser(const std::string& path) override { return owned.count(path) > 0; }
 
-  // A connection waiting to be taken.
-  int Add(Script script) {
-    const int connection = 10 + static_cast<int>(scripts.size());
+  // A connection waiting to be taken; number reuses the number of one already closed.
+  int Add(Script script, int number = -1) {
+    const int connection = number >= 0 ? number : 10 + static_cast<int>(scripts.size());
     scripts[connection] = std::move(script);
     waiting.push_back(connection);
     return connection;
   }
+  // How often the journal holds entry.
+  std::size_t Count(const std::string& entry) const {
+    return static_cast<std::size_t>(std::count(journal.begin(), journal.end(), entry));
+  }
 
   std::map<int, Script> scripts;
   std::deque<int> waiting;
-  std::set<std::string> owned;
   std::vector<std::string> journal;
   bool listenerClosed = false;
 };
+
+std::string Reset(int connection) { return "reset " + std::to_string(connection); }
+std::string Closed(int connection) { return "close " + std::to_string(connection); }
 
 class HandOffListenerTest : public testing::LogRegistryTest {
  protected:
   void SetUp() override { SetLog(&log_); }
   // Every notice of every connection taken, until each has closed.
-  void Serve() {
-    listener_.ConnectionsWaiting();
+  void Serve(HandOffListener& listener) {
+    listener.ConnectionsWaiting();
     for (auto& [connection, script] : sockets_.scripts)
-      for (std::size_t i = 0, n = script.pieces.size(); i < n; ++i)
-        listener_.ConnectionReady(connection);
+      for (std::size_t i = 0, n = script.notices ? script.pieces.size() : 0; i < n; ++i)
+        listener.ConnectionReady(connection);
+  }
+  void Serve() { Serve(listener_); }
+  HandOffListener::ClientRead Taker() {
+    return [this](const std::string& text) { taken_.push_back(text); };
   }
 
   testing::Transcript transcript_;
   testing::TranscriptLog log_{transcript_};
+  testing::ManualEventLoop loop_;
   ScriptedSockets sockets_;
   std::vector<std::string> taken_;
-  HandOffListener listener_{sockets_, [this](const std::string& text) { taken_.push_back(text); }};
+  HandOffListener listener_{sockets_, loop_, Taker()};
 };
 
 // A sender that did not prove it runs as this user may well be this user's (Windows names no
-// owner of a connection): it is refused all the same, and the line says what happened.
+// owner of a connection): it is refused all the same, and the line says what happened. A refused
+// connection is reset, so a sender waiting for the close learns that nothing was taken.
 TEST_F(HandOffListenerTest, EachSendersTextIsGatheredWholeAndOtherSendersAreClosedUnread) {
   const int pieces = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/srv/a b", "/x.job "}});
   const int other = sockets_.Add({HandOffSockets::Sender::kOtherUser, {"/srv/theirs.job"}});
@@ -99,10 +121,8 @@ TEST_F(HandOffListenerTest, EachSendersTextIsGatheredWholeAndOtherSendersAreClos
             (testing::Transcript{"LOG Hand-off refused: connection of user 1001 closed unread",
                                  "LOG Hand-off refused: sender did not prove it runs as this "
                                  "user, connection closed unread"}));
-  EXPECT_EQ(sockets_.journal,
-            (std::vector<std::string>{
-                "close " + std::to_string(other), "close " + std::to_string(unproven),
-                "close " + std::to_string(pieces), "close " + std::to_string(empty)}));
+  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{Reset(other), Reset(unproven),
+                                                        Closed(pieces), Closed(empty)}));
 }
 
 TEST_F(HandOffListenerTest, ATextOverTheBoundIsRefusedWithItsOwnLineAndItsConnectionReset) {
@@ -113,39 +133,108 @@ TEST_F(HandOffListenerTest, ATextOverTheBoundIsRefusedWithItsOwnLineAndItsConnec
   listener_.ConnectionReady(connection);
   EXPECT_TRUE(taken_.empty());
   EXPECT_EQ(transcript_, testing::Transcript{"LOG Hand-off refused: text longer than 4096 bytes"});
-  EXPECT_EQ(sockets_.journal, std::vector<std::string>{"reset " + std::to_string(connection)});
+  EXPECT_EQ(sockets_.journal, std::vector<std::string>{Reset(connection)});
   listener_.ConnectionReady(connection);  // a late notice of the gone connection changes nothing
   EXPECT_EQ(sockets_.journal.size(), 1u);
 }
 
-// A sender that wrote and closed before it was taken cannot be named: its text counts only when
-// the ticket and its data file are this user's, which no other user can make.
-TEST_F(HandOffListenerTest, AGoneSendersTextIsTakenOnlyForATicketAndDataFileOfThisUser) {
-  testing::TestFolder folder;
-  const std::string ticket = folder / "a.prn.job";
-  testing::WriteBytes(ticket, "file=" + folder / "a.prn" + "\nprinter=cap\n");
-  const struct {
-    const char* what;
-    std::set<std::string> owned;
-    bool taken;
-  } cases[] = {
-      {"both this user's", {ticket, folder / "a.prn"}, true},
-      {"the data file another's", {ticket}, false},
-      {"the ticket another's", {folder / "a.prn"}, false},
-  };
-  for (const auto& c : cases) {
-    taken_.clear();
-    transcript_.clear();
-    sockets_.owned = c.owned;
-    sockets_.Add({HandOffSockets::Sender::kGone, {ticket}});
+// A sender that wrote and closed before it was taken cannot be named, and so may have been any
+// user's: whatever it names, and whoever owns that, it is never taken.
+TEST_F(HandOffListenerTest, ASenderGoneBeforeItCouldBeNamedIsRefusedWhateverItSent) {
+  const std::vector<std::string> texts = {"/home/me/a.prn.job", "/root/secret/b.prn.job", "x"};
+  for (const auto& text : texts) {
+    const int connection = sockets_.Add({HandOffSockets::Sender::kGone, {text}});
     Serve();
-    EXPECT_EQ(taken_.size(), c.taken ? 1u : 0u) << c.what;
-    EXPECT_EQ(transcript_.size(), c.taken ? 0u : 1u) << c.what;
+    EXPECT_EQ(sockets_.journal.back(), Reset(connection)) << text;
   }
-  EXPECT_EQ(transcript_.back(),
-            "LOG Hand-off refused: sender gone, and the ticket or its data file is not this "
-            "user's: " +
-                ticket);
+  EXPECT_TRUE(taken_.empty());
+  EXPECT_EQ(transcript_, testing::Transcript(texts.size(),
+                                             "LOG Hand-off refused: sender gone before it could "
+                                             "be identified, connection closed unread"));
+  const int after = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/a.job"}});
+  Serve();
+  EXPECT_EQ(taken_, std::vector<std::string>{"/a.job"}) << "the listener goes on";
+  EXPECT_EQ(sockets_.journal.back(), Closed(after));
+}
+
+// Senders that never finish their text are closed once it is plain that they will not: a
+// forwarding start sends at once, so the bound is far above its need, yet far below its wait.
+TEST_F(HandOffListenerTest, AConnectionThatDoesNotEndItsTextInTimeIsResetWithALine) {
+  constexpr auto kBound = 300ms;
+  HandOffListener listener(sockets_, loop_, Taker(), kBound);
+  const auto start = DelayedPost::Clock::now();
+  const int silent = sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false});
+  const int partial = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/half"}, 0, false});
+  const int whole = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/whole.job"}});
+  // Whole, but its notice is late: it is read before the connection would be closed.
+  const int unnoticed =
+      sockets_.Add({HandOffSockets::Sender::kThisUser, {"/unnoticed.job"}, 0, true, false});
+  Serve(listener);
+  EXPECT_EQ(taken_, std::vector<std::string>{"/whole.job"});
+  EXPECT_EQ(sockets_.journal, std::vector<std::string>{Closed(whole)});
+  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() >= 4; }, 10s))
+      << "the silent and the partial sender were never closed: "
+      << ::testing::PrintToString(sockets_.journal);
+  EXPECT_GE(DelayedPost::Clock::now() - start, kBound) << "closed before their time";
+  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{Closed(whole), Reset(silent),
+                                                        Reset(partial), Closed(unnoticed)}));
+  EXPECT_EQ(taken_, (std::vector<std::string>{"/whole.job", "/unnoticed.job"}));
+  // A later connection, on a number the system reused, has the whole time from its own start.
+  const auto later = DelayedPost::Clock::now();
+  const int reused = sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false}, whole);
+  Serve(listener);
+  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() == 5; }, 10s))
+      << "the later connection was never closed";
+  EXPECT_GE(DelayedPost::Clock::now() - later, kBound) << "closed before its time";
+  EXPECT_EQ(sockets_.journal.back(), Reset(reused));
+  EXPECT_EQ(transcript_, testing::Transcript(3, kIdleLine));
+  EXPECT_EQ(taken_.size(), 2u) << "nothing of a closed sender is taken";
+  listener.ConnectionReady(partial);  // a late notice changes nothing
+  EXPECT_EQ(sockets_.journal.size(), 5u);
+}
+
+// Connections that hold on without sending cannot crowd out a real hand-off: beyond the bound the
+// oldest go, told once for the whole crowd; a later crowd is told again once it has thinned.
+TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandOffGetsThrough) {
+  constexpr std::size_t kCrowd = 3 * kMaxHeldHandOffs;
+  // The oldest has sent its whole text, but its notice has not come yet: it is taken, not reset.
+  std::vector<int> crowd = {
+      sockets_.Add({HandOffSockets::Sender::kThisUser, {"/early.job"}, 0, true, false})};
+  for (std::size_t i = 1; i < kCrowd; ++i)
+    crowd.push_back(sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false}));
+  listener_.ConnectionsWaiting();
+  EXPECT_EQ(transcript_, testing::Transcript{kCrowdedLine});
+  EXPECT_EQ(taken_, std::vector<std::string>{"/early.job"});
+  ASSERT_EQ(sockets_.journal.size(), kCrowd - kMaxHeldHandOffs);
+  EXPECT_EQ(sockets_.journal[0], Closed(crowd[0]));
+  for (std::size_t i = 1; i < sockets_.journal.size(); ++i)
+    EXPECT_EQ(sockets_.journal[i], Reset(crowd[i])) << "the oldest go first";
+  taken_.clear();
+
+  const int real = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/real.prn.job"}});
+  listener_.ConnectionsWaiting();
+  listener_.ConnectionReady(real);
+  EXPECT_EQ(taken_, std::vector<std::string>{"/real.prn.job"});
+  EXPECT_EQ(sockets_.journal.back(), Closed(real));
+  EXPECT_EQ(sockets_.Count(Reset(crowd[kCrowd - kMaxHeldHandOffs])), 1u)
+      << "the oldest still held made room for it";
+  EXPECT_EQ(transcript_.size(), 1u) << "one line for the crowd";
+
+  // The crowd ends its texts one by one; once it has thinned to half the bound, the next crowd
+  // is told again.
+  std::size_t held = kMaxHeldHandOffs - 1;
+  for (const int connection : crowd) {
+    if (held == kMaxHeldHandOffs / 2) break;
+    if (sockets_.Count(Reset(connection)) + sockets_.Count(Closed(connection)) != 0) continue;
+    sockets_.scripts[connection].closes = true;
+    listener_.ConnectionReady(connection);
+    --held;
+  }
+  EXPECT_EQ(transcript_.size(), 1u);
+  for (std::size_t i = held; i <= kMaxHeldHandOffs; ++i)
+    sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false});
+  listener_.ConnectionsWaiting();
+  EXPECT_EQ(transcript_, (testing::Transcript{kCrowdedLine, kCrowdedLine}));
 }
 
 TEST_F(HandOffListenerTest, AConnectionErrorIsRaisedAfterTheConnectionIsClosed) {
@@ -158,7 +247,7 @@ TEST_F(HandOffListenerTest, AConnectionErrorIsRaisedAfterTheConnectionIsClosed) 
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message(), "Asynchronous socket error 104");
   }
-  EXPECT_EQ(sockets_.journal, std::vector<std::string>{"close " + std::to_string(connection)});
+  EXPECT_EQ(sockets_.journal, std::vector<std::string>{Closed(connection)});
   EXPECT_TRUE(taken_.empty());
 }
 
@@ -168,7 +257,7 @@ TEST_F(HandOffListenerTest, OnceClosedNothingIsTakenAndOpenConnectionsAreReset) 
   listener_.ConnectionReady(open);
   listener_.Close();
   EXPECT_TRUE(sockets_.listenerClosed);
-  EXPECT_EQ(sockets_.journal, std::vector<std::string>{"reset " + std::to_string(open)});
+  EXPECT_EQ(sockets_.journal, std::vector<std::string>{Reset(open)});
   sockets_.listenerClosed = false;  // a connection that still waits is never taken
   sockets_.Add({HandOffSockets::Sender::kThisUser, {"/b.job"}});
   Serve();

@@ -157,6 +157,27 @@ TEST(SocketOwnerTest, FindsTheOwnerOfBothEndsOfALoopbackConnection) {
   close(client);
 }
 
+// A sender is named only while a process holds its end: not once it has closed it, and a
+// connection still waiting in a listener's queue names the listener, never a sender.
+TEST(SocketOwnerTest, TheHolderOfASendersEndIsNamedOnlyWhileItHoldsIt) {
+  Listener listener;
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(listener.Port());
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  getsockname(client, reinterpret_cast<sockaddr*>(&local), &size);
+  EXPECT_EQ(HolderOfSocket(local, server), geteuid()) << "the sender's end, held";
+  EXPECT_EQ(HolderOfSocket(server, local), std::nullopt) << "the end waiting in the queue";
+  EXPECT_EQ(SocketOwner(server, local), geteuid()) << "which belongs to the listener's owner";
+  ASSERT_EQ(write(client, "x", 1), 1);
+  close(client);
+  EXPECT_EQ(HolderOfSocket(local, server), std::nullopt) << "the sender's end, closed";
+}
+
 TEST(ProcessEnvironmentTest, HoldsWhatThisProcessHoldsAsNameEqualsValue) {
   setenv("QUILLAVEN_TEST_VALUE", "/a b/=c", 1);
   const auto variables = PosixProcessEnvironment().Variables();

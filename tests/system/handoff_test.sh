@@ -178,8 +178,8 @@ check "foreign forwarding start: status 1" test "$status" -eq 1
 check "foreign forwarding start: refused to send" \
   grep -qxF "Windows socket error: Permission denied (13), on API 'connect'" "$WORK/err"
 # A sender that writes and closes at once, accepted only once it has gone (the instance stopped
-# meanwhile), so the kernel can no longer name it: its text is taken when the ticket and its data
-# file are this user's, and refused with a line of its own otherwise.
+# meanwhile), so the kernel can no longer name it: whoever it was and whatever it names, its
+# text is refused with a line of its own.
 sent_while_stopped() {  # sent_while_stopped [as_nobody] PATH
   kill -STOP "$RUNNING"
   local status=0
@@ -187,24 +187,27 @@ sent_while_stopped() {  # sent_while_stopped [as_nobody] PATH
   kill -CONT "$RUNNING"
   return "$status"
 }
-GONE="Hand-off refused: sender gone, and the ticket or its data file is not this user's: "
+GONE="Hand-off refused: sender gone before it could be identified, connection closed unread"
+gone() { echo $(($(count_line "$GONE") - gone_before)); }
+gone_before=$(count_line "$GONE")  # the foreign sender above may have gone before it was named
 ticket "$WORK/my jobs/gone mine.job"
 check "gone sender: sent and closed" sent_while_stopped "$WORK/my jobs/gone mine.job"
-check "gone sender of this user: listed" wait_for listed "$WORK/my jobs/gone mine.job"
+check "gone sender of this user: refused" wait_for is 1 gone
 ticket "$WORK/my jobs/gone theirs.job"
 chown 65534:65534 "$WORK/my jobs/gone theirs.job" "$WORK/my jobs/gone theirs.job.data"
 check "gone sender, another user's ticket: sent" \
   sent_while_stopped as_nobody "$WORK/my jobs/gone theirs.job"
-check "gone sender, another user's ticket: refused" \
-  wait_for is 1 count_line "$GONE$WORK/my jobs/gone theirs.job"
-ticket "$WORK/my jobs/gone data.job"
-chown 65534:65534 "$WORK/my jobs/gone data.job.data"
-check "gone sender, another user's data file: sent" \
-  sent_while_stopped as_nobody "$WORK/my jobs/gone data.job"
-check "gone sender, another user's data file: refused" \
-  wait_for is 1 count_line "$GONE$WORK/my jobs/gone data.job"
-check "gone senders: the refused ones not added" \
-  is 0 count_starting "Add Job: $WORK/my jobs/gone [td]"
+check "gone sender, another user's ticket: refused" wait_for is 2 gone
+# Uid 65534 names a ticket of this user in a folder only this user can enter.
+mkdir -m 700 "$WORK/private"
+ticket "$WORK/private/gone secret.job"
+check "gone sender, this user's private ticket: sent" \
+  sent_while_stopped as_nobody "$WORK/private/gone secret.job"
+check "gone sender, this user's private ticket: refused" wait_for is 3 gone
+check "gone senders: nothing added" is 0 count_starting "Add Job: $WORK/my jobs/gone "
+check "gone senders: the private ticket not added" \
+  is 0 count_starting "Add Job: $WORK/private/"
+check "gone senders: no box" is 0 box_count "Cannot open file $WORK/my jobs/gone theirs.job."
 
 ticket "$WORK/my jobs/after foreign.job"
 check "after the foreign user: next start" "$APP/quillaven" "$WORK/my jobs/after foreign.job"

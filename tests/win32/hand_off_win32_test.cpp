@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fake_front_end.h"
 #include "intake/forward.h"
 #include "intake/hand_off_listener.h"
 #include "interfaces/exception.h"
@@ -36,11 +39,12 @@ inline constexpr std::uint16_t kOtherPort = 37052;
 // The core's listener over the Win32 sockets, as the program has it.
 struct Listening {
   Listening(HandOffListener::ClientRead onClientRead, Win32HandOffSockets::Failure onFailure,
-            std::uint16_t port)
+            std::uint16_t port, std::chrono::milliseconds idleBound)
       : sockets(std::move(onFailure), kHandOffAddress, port),
-        listener(sockets, std::move(onClientRead)) {
+        listener(sockets, loop, std::move(onClientRead), idleBound) {
     sockets.Serve(listener);
   }
+  testing::ManualEventLoop loop;  // the idle bound's looks wait here until a test runs them
   Win32HandOffSockets sockets;
   HandOffListener listener;
 };
@@ -51,10 +55,11 @@ class HandOffTest : public testing::LogRegistryTest {
  protected:
   void SetUp() override { SetLog(&log_); }
 
-  std::unique_ptr<Listening> Listen(std::uint16_t port = kHandOffPort) {
+  std::unique_ptr<Listening> Listen(std::uint16_t port = kHandOffPort,
+                                    std::chrono::milliseconds idleBound = kHandOffIdleBound) {
     return std::make_unique<Listening>(
         [this](const std::string& text) { received_.push_back(text); },
-        [this](std::exception_ptr error) { failures_.push_back(error); }, port);
+        [this](std::exception_ptr error) { failures_.push_back(error); }, port, idleBound);
   }
   bool Has(const std::string& line) const {
     for (std::size_t i = 0; i < lines_.Count(); ++i)
@@ -232,6 +237,36 @@ TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
   EXPECT_EQ(next.get(), "sent");
   ASSERT_EQ(received_.size(), 1u);
   EXPECT_EQ(received_[0], longest);
+}
+
+// A sender with a pass that writes part of a text and stalls is reset once the time bound has
+// passed, with the line the Linux program writes; what it writes after that is never taken.
+TEST_F(HandOffTest, ASenderThatStallsIsResetAfterTheTimeBound) {
+  const auto listener = Listen(kHandOffPort, 300ms);
+  std::atomic<bool> resetSeen{false};
+  auto stalled = std::async(std::launch::async, [&resetSeen] {
+    Win32HandOffClient client;
+    try {
+      client.Connect(kHandOffAddress, kHandOffPort);
+      client.Send("C:\\half");
+      testing::WaitUntil([&] { return resetSeen.load(); });
+      client.Close();
+    } catch (const ESocketError&) {
+      // a failed send is what a reset connection should give
+    }
+  });
+  const char* const idle =
+      "Hand-off refused: sender did not end its text within 5 seconds, connection closed";
+  ASSERT_TRUE(PumpMessagesUntil([&] {
+    listener->loop.RunOne();
+    return Has(idle);
+  })) << "the stalled sender was never reset";
+  resetSeen = true;
+  ASSERT_TRUE(PumpMessagesUntil([&] { return stalled.wait_for(0ms) == std::future_status::ready; }))
+      << "the stalled sender never ended";
+  stalled.get();
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(HandOffTest, ConnectingWhereNothingListensFailsWithTheSocketText) {

@@ -77,7 +77,7 @@ void TfrmQuillaven::BuildForm() {
   PageControl1->setCurrentWidget(TabSheet2);
   BuildTray();
   IPCServer = new quillaven::IPCServer(
-      this, [this](const std::string& text) { model_->IPCServerClientRead(text); });
+      this, loop_, [this](const std::string& text) { model_->IPCServerClientRead(text); });
 }
 
 void TfrmQuillaven::BuildJobsPage() {

@@ -7,7 +7,6 @@
 #include <QSocketNotifier>
 
 #include "intake/forward.h"
-#include "platform/posix/file_owner.h"
 #include "platform/posix/listen_socket.h"
 
 namespace quillaven {
@@ -19,8 +18,8 @@ inline constexpr int kBacklog = SOMAXCONN;
 
 }  // namespace
 
-IPCServer::IPCServer(QObject* parent, ClientRead onClientRead)
-    : QObject(parent), listener_(*this, std::move(onClientRead)) {
+IPCServer::IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead)
+    : QObject(parent), listener_(*this, loop, std::move(onClientRead)) {
   setObjectName("IPCServer");
   socket_ = OpenListeningSocket(kHandOffAddress, kHandOffPort, kBacklog);
   socketNotifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
@@ -84,10 +83,6 @@ void IPCServer::CloseListener() {
   socketNotifier_->setEnabled(false);
   CloseSocket(socket_);
   socket_ = -1;
-}
-
-bool IPCServer::OwnedByThisUser(const std::string& path) {
-  return quillaven::OwnedByThisUser(path);
 }
 
 }  // namespace quillaven

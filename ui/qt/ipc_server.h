@@ -21,8 +21,9 @@ class IPCServer : public QObject, private HandOffSockets {
   using ClientRead = HandOffListener::ClientRead;
 
   // Listens on 127.0.0.1:37051 at once; onClientRead receives each connection's whole text once
-  // its sender has closed. Throws ESocketError when the port cannot be opened.
-  IPCServer(QObject* parent, ClientRead onClientRead);
+  // its sender has closed; the listener's later looks go through loop. Throws ESocketError when
+  // the port cannot be opened.
+  IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead);
   ~IPCServer() override;
 
   // Stops listening for good: waiting and open connections are reset, so their senders learn that
@@ -37,7 +38,6 @@ class IPCServer : public QObject, private HandOffSockets {
   void Close(int connection) override;
   void Reset(int connection) override;
   void CloseListener() override;
-  bool OwnedByThisUser(const std::string& path) override;
   // Stops watching connection.
   void Forget(int connection);
 

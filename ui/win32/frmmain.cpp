@@ -30,7 +30,7 @@ LRESULT TTabSheet::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& services,
                              EventLoop& loop) {
-  BuildForm();
+  BuildForm(loop);
   MainWindowView& view = *this;
   model_ = std::make_unique<MainWindow>(exePath, services, loop, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());

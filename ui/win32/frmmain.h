@@ -68,8 +68,9 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
 
  private:
   LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // The form: every component with its name, caption and place.
-  void BuildForm();
+  // The form: every component with its name, caption and place; the hand-off listener's later
+  // looks go through loop.
+  void BuildForm(EventLoop& loop);
   void BuildJobsPage();
   void BuildSettingsPage();
   void BuildInstallerControls(int left, int top);

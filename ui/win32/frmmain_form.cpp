@@ -74,7 +74,7 @@ LRESULT CALLBACK MemoKeys(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-void TfrmQuillaven::BuildForm() {
+void TfrmQuillaven::BuildForm(EventLoop& loop) {
   const DesignScale& s = style_.scale;
   const RECT placed =
       PlaceOnScreen(s.Rect(kWindowPlace.x, kWindowPlace.y, kWindowSize.cx, kWindowSize.cy));
@@ -93,9 +93,10 @@ void TfrmQuillaven::BuildForm() {
   BuildTray();
   IPCServerSockets = std::make_unique<Win32HandOffSockets>(
       [](std::exception_ptr error) { ShowExceptionBox(error); });
-  IPCServer = std::make_unique<HandOffListener>(*IPCServerSockets, [this](const std::string& text) {
-    if (model_) model_->IPCServerClientRead(text);
-  });
+  IPCServer =
+      std::make_unique<HandOffListener>(*IPCServerSockets, loop, [this](const std::string& text) {
+        if (model_) model_->IPCServerClientRead(text);
+      });
   IPCServerSockets->Serve(*IPCServer);
 }
 
