@@ -138,12 +138,12 @@ void JobsWatch::Gather(const std::vector<std::string>& names) {
   if (gathering_) return;
   gathering_ = true;
   firstArrival_ = now;
-  PostLaterForThisWatch(kArrivalQuiet, [this] { GatheringDue(); });
+  PostLaterForThisWatch(watch_.ArrivalQuiet(), [this] { GatheringDue(); });
 }
 
 void JobsWatch::GatheringDue() {
   const Clock::time_point now = Clock::now();
-  const Clock::time_point quietAt = lastArrival_ + kArrivalQuiet;
+  const Clock::time_point quietAt = lastArrival_ + watch_.ArrivalQuiet();
   if (now < quietAt && now < firstArrival_ + kLongestGathering) {
     PostLaterForThisWatch(Until(quietAt), [this] { GatheringDue(); });
     return;

@@ -21,10 +21,9 @@
 
 namespace quillaven {
 
-// What arrives within this quiet time of the arrival before it is listed together, in the scan's
-// order, as several files renamed in at once are reported a few at a time.
-inline constexpr std::chrono::milliseconds kArrivalQuiet{20};
-// A stream of arrivals without a quiet spell is looked at after this long all the same.
+// What arrives within the platform watch's quiet time (FolderWatch::ArrivalQuiet) of the arrival
+// before it is listed together, in the scan's order; a stream of arrivals without a quiet spell is
+// looked at after this long all the same.
 inline constexpr std::chrono::milliseconds kLongestGathering{200};
 // A ticket that waits is looked at again after this long, then at twice the time before each
 // time, up to the longest interval: a writer's close may come without a change of its own.

@@ -2,6 +2,7 @@
 // the moments when it may have lost some.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class FolderWatch {
   // Whether no program holds path open for writing any more, asked without waiting; true where
   // the system cannot tell.
   virtual bool WriterDone(const std::string& path) = 0;
+  // How long the watch waits after a name arrives for more that come with it, so that what
+  // arrives together is listed in the scan's order: none where the system tells each report in
+  // the order the names arrived, a moment where it tells them a few at a time out of order.
+  virtual std::chrono::milliseconds ArrivalQuiet() const { return std::chrono::milliseconds(0); }
 };
 
 }  // namespace quillaven

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "interfaces/folder_watch.h"
 
 namespace quillaven {
+
+// What arrives within this quiet time of the arrival before it is listed together.
+inline constexpr std::chrono::milliseconds kArrivalQuiet{20};
 
 class Win32DirectoryWatch : public FolderWatch {
  public:
@@ -24,6 +28,8 @@ class Win32DirectoryWatch : public FolderWatch {
   void Stop() override;
   // A writer that still holds the file makes an open that shares nothing fail.
   bool WriterDone(const std::string& path) override;
+  // Several files renamed in at once are told a few at a time, not in the order they came.
+  std::chrono::milliseconds ArrivalQuiet() const override { return kArrivalQuiet; }
 
  private:
   void Run();

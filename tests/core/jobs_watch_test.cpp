@@ -35,6 +35,10 @@ class ScriptedFolderWatch : public FolderWatch {
   }
   FolderWatchListener& Listener() { return *listener_; }
   bool Watching() const { return listener_ != nullptr; }
+  std::chrono::milliseconds ArrivalQuiet() const override { return quiet; }
+
+  // As a system that tells names a few at a time; 0: in the order they came.
+  std::chrono::milliseconds quiet{20};
 
   std::vector<std::string> starts;
   std::set<std::string> open;
@@ -193,20 +197,40 @@ TEST_F(JobsWatchTest, RescansAfterLostEventsAndTheFoldersReturnAndNothingAfterSt
 
 // Files told a few at a time within moments of one another are listed together, in the scan's
 // order, as the folder's listing would give them.
+// Reports that come while the loop runs, each within the watch's quiet time of the one before
+// (long here, so a slow machine cannot part them).
 TEST_F(JobsWatchTest, TicketsArrivingTogetherInSeveralReportsAreListedInTheScansOrder) {
+  watch_.quiet = std::chrono::seconds(2);
   jobsWatch_.Start(Jobs());
   for (const char* name : {"e1", "e2", "e3", "e4", "e5"}) {
     Ticket(name);
   }
   FolderWatchListener& listener = watch_.Listener();
-  listener.FilesArrived({"e4.job"});
-  listener.FilesArrived({"e5.job", "e3.job"});
-  listener.FilesArrived({"e2.job"});
-  listener.FilesArrived({"e1.job"});
+  for (const std::vector<std::string>& report : std::vector<std::vector<std::string>>{
+           {"e4.job"}, {"e5.job", "e3.job"}, {"e2.job"}, {"e1.job"}}) {
+    listener.FilesArrived(report);
+    while (loop_.RunOne()) {
+    }
+    EXPECT_TRUE(Added().empty()) << "listed before the folder was quiet";
+  }
   Settle();
   EXPECT_EQ(Added(),
             (std::vector<std::string>{Jobs() + "e1.job", Jobs() + "e2.job", Jobs() + "e3.job",
                                       Jobs() + "e4.job", Jobs() + "e5.job"}));
+}
+
+// Where the system tells names in the order they came, what one report holds is listed in the
+// scan's order at once, without a quiet time.
+TEST_F(JobsWatchTest, WithoutAQuietTimeOneReportIsListedAtOnceInTheScansOrder) {
+  watch_.quiet = std::chrono::milliseconds(0);
+  jobsWatch_.Start(Jobs());
+  for (const char* name : {"f1", "f2"}) {
+    Ticket(name);
+  }
+  watch_.Listener().FilesArrived({"f2.job", "f1.job"});
+  ASSERT_TRUE(loop_.RunUntil([this] { return Added().size() == 2; }, std::chrono::seconds(10)))
+      << "waited for both to be listed";
+  EXPECT_EQ(Added(), (std::vector<std::string>{Jobs() + "f1.job", Jobs() + "f2.job"}));
 }
 
 // A ticket whose data file is still held by its writer is looked at again without any other
