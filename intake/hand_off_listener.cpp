@@ -1,6 +1,8 @@
-// HandOffListener: accepting, the sender check, gathering within the bound, and taking the text.
+// HandOffListener: accepting, the sender check, gathering within the bound, taking the text, and
+// the answer.
 #include "intake/hand_off_listener.h"
 
+#include <cstring>
 #include <utility>
 
 #include "base/string_list.h"
@@ -18,6 +20,7 @@ inline constexpr char kUnprovenMessage[] =
     "Hand-off refused: sender did not prove it runs as this user, connection closed unread";
 inline constexpr char kNotThisUsersMessage[] =
     "Hand-off refused: sender gone, and the ticket or its data file is not this user's: ";
+inline constexpr char kNotListedMessage[] = "Cannot list the job ";
 
 }  // namespace
 
@@ -82,17 +85,40 @@ void HandOffListener::ConnectionReady(int connection) {
   if (read != HandOffSockets::Read::kClosed) return;
   const std::string text = std::move(found->second.text);
   const bool senderKnown = found->second.senderKnown;
-  Discard(connection);
-  TakeText(text, senderKnown);
+  connections_.erase(found);
+  TakeAndAnswer(connection, text, senderKnown);
 }
 
-void HandOffListener::TakeText(const std::string& text, bool senderKnown) {
-  if (text.empty()) return;
+// The sender hears that its text was taken only once its job is listed. A failure to list it is
+// answered with the reason, which names the job, and then raised for the exception box; one that
+// carries no message closes the connection without an answer.
+void HandOffListener::TakeAndAnswer(int connection, const std::string& text, bool senderKnown) {
+  std::string refusal;
+  try {
+    refusal = TakeText(text, senderKnown);
+  } catch (const Exception& error) {
+    const std::string reason = NamingTheJob(error.Message(), text);
+    Answer(connection, Refusal(reason));
+    if (reason == error.Message()) throw;
+    throw Exception(reason);
+  } catch (...) {
+    sockets_.Close(connection);
+    throw;
+  }
+  Answer(connection, refusal.empty() ? std::string(kHandOffTaken) : Refusal(refusal));
+}
+
+// Returns the refusal it logged, or nothing when the text is taken. An empty text names no job:
+// there is nothing to list, and nothing is refused.
+std::string HandOffListener::TakeText(const std::string& text, bool senderKnown) {
+  if (text.empty()) return std::string();
   if (!senderKnown && !NamesTicketOfThisUser(text)) {
-    ToLog(kLogChannel, kNotThisUsersMessage + text);
-    return;
+    const std::string refusal = kNotThisUsersMessage + text;
+    ToLog(kLogChannel, refusal);
+    return refusal;
   }
   onClientRead_(text);
+  return std::string();
 }
 
 // Nobody but the owner (or the superuser) makes files of that owner, so another user cannot get a
@@ -106,6 +132,23 @@ bool HandOffListener::NamesTicketOfThisUser(const std::string& text) {
     return false;
   }
   return sockets_.OwnedByThisUser(JobTicket(lines.Text()).File());
+}
+
+// A message that does not name the ticket already (a full disk's, say) gets its path in front.
+std::string HandOffListener::NamingTheJob(const std::string& message, const std::string& text) {
+  if (message.find(text) != std::string::npos) return message;
+  if (message.empty()) return kNotListedMessage + text;
+  return kNotListedMessage + text + ": " + message;
+}
+
+std::string HandOffListener::Refusal(const std::string& reason) {
+  const std::size_t room = kMaxHandOffAnswer - std::strlen(kHandOffRefused) - 1;
+  return kHandOffRefused + reason.substr(0, room) + "\n";
+}
+
+void HandOffListener::Answer(int connection, const std::string& answer) {
+  sockets_.Answer(connection, answer);
+  sockets_.Close(connection);
 }
 
 void HandOffListener::Discard(int connection) {

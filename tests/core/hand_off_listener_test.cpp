@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "fake_spooler.h"
 #include "intake/forward.h"
 #include "interfaces/exception.h"
+#include "interfaces/hand_off_channel.h"
 #include "log_registry.h"
 #include "test_folder.h"
 
@@ -47,6 +49,9 @@ class ScriptedSockets : public HandOffSockets {
     }
     if (text.size() > limit) return Read::kTooLong;
     return pieces.empty() ? Read::kClosed : Read::kWaiting;
+  }
+  void Answer(int connection, const std::string& answer) override {
+    journal.push_back("answer " + std::to_string(connection) + " " + answer);
   }
   void Close(int connection) override { journal.push_back("close " + std::to_string(connection)); }
   void Reset(int connection) override { journal.push_back("reset " + std::to_string(connection)); }
@@ -102,7 +107,8 @@ TEST_F(HandOffListenerTest, EachSendersTextIsGatheredWholeAndOtherSendersAreClos
   EXPECT_EQ(sockets_.journal,
             (std::vector<std::string>{
                 "close " + std::to_string(other), "close " + std::to_string(unproven),
-                "close " + std::to_string(pieces), "close " + std::to_string(empty)}));
+                "answer " + std::to_string(pieces) + " taken\n", "close " + std::to_string(pieces),
+                "answer " + std::to_string(empty) + " taken\n", "close " + std::to_string(empty)}));
 }
 
 TEST_F(HandOffListenerTest, ATextOverTheBoundIsRefusedWithItsOwnLineAndItsConnectionReset) {
@@ -142,10 +148,92 @@ TEST_F(HandOffListenerTest, AGoneSendersTextIsTakenOnlyForATicketAndDataFileOfTh
     EXPECT_EQ(taken_.size(), c.taken ? 1u : 0u) << c.what;
     EXPECT_EQ(transcript_.size(), c.taken ? 0u : 1u) << c.what;
   }
-  EXPECT_EQ(transcript_.back(),
-            "LOG Hand-off refused: sender gone, and the ticket or its data file is not this "
-            "user's: " +
-                ticket);
+  const std::string refusal =
+      "Hand-off refused: sender gone, and the ticket or its data file is not this user's: " +
+      ticket;
+  EXPECT_EQ(transcript_.back(), "LOG " + refusal);
+  EXPECT_EQ(sockets_.journal.end()[-2], "answer 12 refused: " + refusal + "\n");
+}
+
+// The sender hears that its text was taken only once the job is listed: while onClientRead runs,
+// the connection is neither answered nor closed.
+TEST_F(HandOffListenerTest, ATextIsAnsweredAsTakenOnlyOnceItsJobIsListed) {
+  const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/srv/a.job"}});
+  std::vector<std::string> journalWhileListing;
+  HandOffListener listener(sockets_,
+                           [&](const std::string&) { journalWhileListing = sockets_.journal; });
+  listener.ConnectionsWaiting();
+  listener.ConnectionReady(connection);
+  EXPECT_TRUE(journalWhileListing.empty()) << journalWhileListing.front();
+  EXPECT_EQ(sockets_.journal,
+            (std::vector<std::string>{"answer " + std::to_string(connection) + " taken\n",
+                                      "close " + std::to_string(connection)}));
+}
+
+// A listing that fails is answered with its reason, which names the job, and then raised for the
+// exception box with the same text; an error that carries no text closes without an answer.
+TEST_F(HandOffListenerTest, AFailedListingIsAnsweredWithItsReasonNamingTheJobAndRaised) {
+  const std::string path = "/srv/jobs/a.prn.job";
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    std::string message;  // raised by the listener; empty: not an Exception of ours
+    std::string answer;   // empty: none
+  } cases[] = {
+      {"a full disk", [] { throw EInOutError(28, "No space left on device"); },
+       "Cannot list the job " + path + ": No space left on device",
+       "refused: Cannot list the job " + path + ": No space left on device\n"},
+      {"the ticket unreadable", [&] { throw EFOpenError(path); }, "Cannot open file " + path,
+       "refused: Cannot open file " + path + "\n"},
+      {"an empty message", [] { throw Exception(""); }, "Cannot list the job " + path,
+       "refused: Cannot list the job " + path + "\n"},
+      {"no text at all", [] { throw std::bad_alloc(); }, "", ""},
+  };
+  for (const auto& c : cases) {
+    sockets_.journal.clear();
+    const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {path}});
+    HandOffListener listener(sockets_, [&](const std::string&) { c.raise(); });
+    listener.ConnectionsWaiting();
+    std::string raised = "<nothing>";
+    try {
+      listener.ConnectionReady(connection);
+    } catch (const Exception& error) {
+      raised = error.Message();
+    } catch (const std::bad_alloc&) {
+      raised = "";
+    }
+    EXPECT_EQ(raised, c.message) << c.what;
+    std::vector<std::string> journal;
+    if (!c.answer.empty())
+      journal.push_back("answer " + std::to_string(connection) + " " + c.answer);
+    journal.push_back("close " + std::to_string(connection));
+    EXPECT_EQ(sockets_.journal, journal) << c.what;
+  }
+}
+
+// The ticket's own error keeps its kind and text: it names the job already.
+TEST_F(HandOffListenerTest, AnErrorThatNamesTheTicketIsRaisedAsItCame) {
+  const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/a.job"}});
+  HandOffListener listener(sockets_, [](const std::string& text) { throw EFOpenError(text); });
+  listener.ConnectionsWaiting();
+  EXPECT_THROW(listener.ConnectionReady(connection), EFOpenError);
+}
+
+// However long the reason, the answer stays within what a sender reads, and ends its line.
+TEST_F(HandOffListenerTest, ALongReasonIsCutToTheAnswerBound) {
+  const std::string path = "/" + std::string(kMaxHandOffText - 1, 'p');
+  const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {path}});
+  HandOffListener listener(sockets_, [](const std::string&) {
+    throw Exception(std::string(3 * kMaxHandOffAnswer, 'r'));
+  });
+  listener.ConnectionsWaiting();
+  EXPECT_THROW(listener.ConnectionReady(connection), Exception);
+  const std::string prefix = "answer " + std::to_string(connection) + " ";
+  ASSERT_EQ(sockets_.journal.size(), 2u);
+  const std::string answer = sockets_.journal[0].substr(prefix.size());
+  EXPECT_EQ(answer.size(), kMaxHandOffAnswer);
+  EXPECT_EQ(answer.rfind("refused: Cannot list the job " + path + ": rrr", 0), 0u);
+  EXPECT_EQ(answer.back(), '\n');
 }
 
 TEST_F(HandOffListenerTest, AConnectionErrorIsRaisedAfterTheConnectionIsClosed) {

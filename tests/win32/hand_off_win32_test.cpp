@@ -194,7 +194,9 @@ TEST_F(HandOffTest, ASenderWritesNothingToAListenerThatGrantsNoPass) {
 }
 
 // The forwarding start refuses such a text itself; a sender with a pass that writes it all the
-// same meets the core's refusal, with the line the Linux program writes.
+// same meets the core's refusal, with the line the Linux program writes. However the connection
+// then ends (a reset, or an orderly close where the reset is not kept), the sender never hears
+// that its text was taken.
 TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
   const auto listener = Listen();
   const auto forward = [](std::string text, bool past) {
@@ -204,7 +206,8 @@ TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
         if (past) {
           client.Connect(kHandOffAddress, kHandOffPort);
           client.Send(text);
-          client.Close();
+          const std::string answer = client.ReadAnswer(kMaxHandOffAnswer);
+          if (answer != kHandOffTaken) return "answered: " + answer;
         } else {
           ForwardToRunningInstance(client, text);
         }
