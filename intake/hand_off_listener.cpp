@@ -90,8 +90,8 @@ void HandOffListener::ConnectionReady(int connection) {
 }
 
 // The sender hears that its text was taken only once its job is listed. A failure to list it is
-// answered with the reason, which names the job, and then raised for the exception box; one that
-// carries no message closes the connection without an answer.
+// answered with the reason, which names the job, and then raised for the exception box; an error
+// of another kind, which has no text for the sender, closes the connection without an answer.
 void HandOffListener::TakeAndAnswer(int connection, const std::string& text, bool senderKnown) {
   std::string refusal;
   try {
@@ -134,9 +134,12 @@ bool HandOffListener::NamesTicketOfThisUser(const std::string& text) {
   return sockets_.OwnedByThisUser(JobTicket(lines.Text()).File());
 }
 
-// A message that does not name the ticket already (a full disk's, say) gets its path in front.
+// A message that ends with the ticket's path after a blank (the ticket's own "Cannot open file
+// ...") names the job already; any other (a full disk's, say) gets the path in front.
 std::string HandOffListener::NamingTheJob(const std::string& message, const std::string& text) {
-  if (message.find(text) != std::string::npos) return message;
+  if (message.size() > text.size() && message.ends_with(text) &&
+      message[message.size() - text.size() - 1] == ' ')
+    return message;
   if (message.empty()) return kNotListedMessage + text;
   return kNotListedMessage + text + ": " + message;
 }

@@ -187,6 +187,9 @@ TEST_F(HandOffListenerTest, AFailedListingIsAnsweredWithItsReasonNamingTheJobAnd
        "refused: Cannot open file " + path + "\n"},
       {"an empty message", [] { throw Exception(""); }, "Cannot list the job " + path,
        "refused: Cannot list the job " + path + "\n"},
+      {"the path inside another message", [&] { throw Exception("No room for " + path + " here"); },
+       "Cannot list the job " + path + ": No room for " + path + " here",
+       "refused: Cannot list the job " + path + ": No room for " + path + " here\n"},
       {"no text at all", [] { throw std::bad_alloc(); }, "", ""},
   };
   for (const auto& c : cases) {
