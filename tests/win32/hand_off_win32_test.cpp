@@ -237,6 +237,44 @@ TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
   EXPECT_EQ(received_[0], longest);
 }
 
+// A text whose job cannot be listed is answered with the reason, which names the job, and the
+// same text reaches the exception box; the sender fails with it, and the listener goes on.
+TEST_F(HandOffTest, ATextWhoseJobIsNotListedFailsItsSenderWithTheReasonNamingTheJob) {
+  bool full = true;
+  Listening listening(
+      [&](const std::string& text) {
+        if (full) throw EInOutError(112, "There is not enough space on the disk.");
+        received_.push_back(text);
+      },
+      [this](std::exception_ptr error) { failures_.push_back(error); }, kHandOffPort);
+  const auto forward = [](std::string text) {
+    return std::async(std::launch::async, [text] {
+      Win32HandOffClient client;
+      try {
+        ForwardToRunningInstance(client, text);
+        return std::string("sent");
+      } catch (const ESocketError& error) {
+        return error.Message();
+      }
+    });
+  };
+  const std::string reason =
+      "Cannot list the job C:\\jobs\\a.job: There is not enough space on the disk.";
+  auto refused = forward("C:\\jobs\\a.job");
+  ASSERT_TRUE(PumpMessagesUntil([&] { return refused.wait_for(0ms) == std::future_status::ready; }))
+      << "the sender of a job not listed never ended";
+  EXPECT_EQ(refused.get(), reason);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(ExceptionMessage(failures_[0]), reason);
+
+  full = false;
+  auto next = forward("C:\\jobs\\b.job");
+  ASSERT_TRUE(PumpMessagesUntil([&] { return next.wait_for(0ms) == std::future_status::ready; }))
+      << "the next sender never ended";
+  EXPECT_EQ(next.get(), "sent");
+  EXPECT_EQ(received_, std::vector<std::string>{"C:\\jobs\\b.job"});
+}
+
 TEST_F(HandOffTest, ConnectingWhereNothingListensFailsWithTheSocketText) {
   Win32HandOffClient client;
   try {
