@@ -12,7 +12,9 @@
 namespace quillaven {
 
 JobList::JobList(const PanelServices& services, JobListView& view)
-    : services_(services), view_(view) {}
+    : printers_(*services.jobs.printing, services.loop), services_(services), view_(view) {
+  services_.printers = &printers_;
+}
 
 JobList::~JobList() {
   for (auto& panel : panels_) panel.reset();
@@ -55,7 +57,8 @@ void JobList::BitBtn1Click(JobPanel& panel) {
   if (found == panels_.end()) return;
   Unindex(panel);
   view_.JobRemoved(panel);
-  // The panel goes once the click that removed it has been handled.
+  // The panel goes once the click that removed it has been handled, maybe after the list.
+  panel.StopWatchingPrinter();
   services_.loop.Post([gone = std::shared_ptr<JobPanel>(std::move(*found))] {});
   panels_.erase(found);
 }

@@ -27,6 +27,8 @@ class JobListView : public JobPanelObserver {
 
 class JobList {
  public:
+  // Its panels work through services, and watch their printers through one watch of the list's
+  // own (services.printers is not used).
   JobList(const PanelServices& services, JobListView& view);
   // The panels go oldest first, each freeing its files.
   ~JobList();
@@ -58,6 +60,7 @@ class JobList {
   void Index(JobPanel& panel);
   void Unindex(const JobPanel& panel);
 
+  PrinterWatch printers_;  // outlives every panel
   PanelServices services_;
   JobListView& view_;
   std::vector<std::unique_ptr<JobPanel>> panels_;

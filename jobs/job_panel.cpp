@@ -67,17 +67,14 @@ const std::string& PrinterStateText(const PrinterStatus* status) {
 JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
                    JobPanelObserver& observer)
     : services_(services), observer_(observer), number_(++jobCounter) {
-  if (services_.jobs.printing == nullptr)
-    throw std::invalid_argument("a job panel needs a print service");
+  if (services_.jobs.printing == nullptr || services_.printers == nullptr)
+    throw std::invalid_argument("a job panel needs a print service and a printer watch");
   job_ = std::make_unique<Job>(ticketPath, services_.jobs);
   copies_ = std::clamp<int>(static_cast<std::int16_t>(job_->Copies()), kMinCopies, kMaxCopies);
   job_->LogParameters();
   job_->LockFiles();
-  printerWatch_ = PrinterWatch::Shared(*services_.jobs.printing, services_.loop);
-  printerSubscription_ = printerWatch_->Subscribe([this](const std::string& name) {
-    if (name == job_->PrinterName()) ShowPrinterState();
-  });
-  printerWatch_->Watch(job_->PrinterName());
+  printerWatch_ = services_.printers;
+  printerWatch_->Watch(job_->PrinterName(), *this);
   // The state other panels of the printer had asked for shows at once; the next answer follows.
   printerStateText_ = &quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
 }
@@ -260,9 +257,8 @@ void JobPanel::DeleteAfterPrinting(bool shown) {
 
 void JobPanel::StopWatchingPrinter() {
   if (!printerWatch_) return;
-  printerWatch_->Unsubscribe(printerSubscription_);
-  if (job_) printerWatch_->Unwatch(job_->PrinterName());
-  printerWatch_.reset();
+  if (job_) printerWatch_->Unwatch(job_->PrinterName(), *this);
+  printerWatch_ = nullptr;
 }
 
 void JobPanel::ShowOutcome(const PressReport& report) {
@@ -295,6 +291,8 @@ void JobPanel::ShowStatus(const std::string& text, bool problem) {
 void JobPanel::ShowPressStatus(const std::string& text) {
   if (!cancelling_) ShowStatus(text, false);
 }
+
+void JobPanel::PrinterStateChanged(const std::string&) { ShowPrinterState(); }
 
 void JobPanel::ShowPrinterState() {
   if (!printerWatch_) return;

@@ -13,10 +13,9 @@
 #include "interfaces/event_loop.h"
 #include "jobs/job.h"
 #include "jobs/press_thread.h"
+#include "jobs/printer_watch.h"
 
 namespace quillaven {
-
-class PrinterWatch;
 
 // Logged, with the job's data file, for a press the program's end left running.
 inline constexpr char kPrintLeftRunning[] = "Print left running: ";
@@ -60,9 +59,10 @@ class JobPanelObserver {
 struct PanelServices {
   JobServices jobs;  // jobs.printing must be set
   EventLoop& loop;
+  PrinterWatch* printers = nullptr;  // the job list's watch; must be set for a panel
 };
 
-class JobPanel : private PressThreadListener {
+class JobPanel : private PressThreadListener, private PrinterWatchListener {
  public:
   // Builds the panel for the ticket at ticketPath: counts it, reads the ticket, logs the job's
   // parameters and locks its two files, then watches its printer. Throws EFOpenError when the
@@ -119,6 +119,8 @@ class JobPanel : private PressThreadListener {
   // Print and Delete while no press runs; Cancel while one runs, until it is pressed.
   JobPanelButtons Buttons() const;
 
+  // The panel leaves the list: its printer's state is followed no more.
+  void StopWatchingPrinter();
   // A press is sending or following this job's copies.
   bool Printing() const { return press_ != nullptr; }
   // Cancel was pressed and the press has not ended yet.
@@ -146,11 +148,11 @@ class JobPanel : private PressThreadListener {
   void LeavePressRunning();
   bool DeletesAfter(const PressReport& report) const;
   void DeleteAfterPrinting(bool shown);
-  void StopWatchingPrinter();
   void ShowOutcome(const PressReport& report);
   void ShowStatus(const std::string& text, bool problem);
   void ShowPressStatus(const std::string& text);
   void ShowPrinterState();
+  void PrinterStateChanged(const std::string& name) override;
 
   // Kept small, the small members side by side: thousands of panels may be listed.
   PanelServices services_;
@@ -158,12 +160,11 @@ class JobPanel : private PressThreadListener {
   std::unique_ptr<Job> job_;
   std::string statusText_;
   const std::string* printerStateText_ = nullptr;  // one of the few lines there are
-  std::shared_ptr<PrinterWatch> printerWatch_;
+  PrinterWatch* printerWatch_ = nullptr;           // none once the panel no longer watches
   std::unique_ptr<PressThread> press_;
   std::int32_t number_;
   int copies_ = kMinCopies;
   int progress_ = 0;
-  int printerSubscription_ = 0;
   bool deleteAfterPrinting_ = true;
   bool cancelling_ = false;
   bool hidden_ = false;

@@ -1,22 +1,11 @@
-// PrinterWatch: the shared printer poll and its thread.
+// PrinterWatch: the printer poll and its thread.
 #include "jobs/printer_watch.h"
 
 namespace quillaven {
 
-std::shared_ptr<PrinterWatch> PrinterWatch::Shared(const PrintService& service, EventLoop& loop) {
-  static std::map<const PrintService*, std::weak_ptr<PrinterWatch>> watches;
-  std::erase_if(watches, [](const auto& entry) { return entry.second.expired(); });
-  std::weak_ptr<PrinterWatch>& entry = watches[&service];
-  auto watch = entry.lock();
-  if (!watch) entry = watch = std::make_shared<PrinterWatch>(service, loop);
-  return watch;
-}
-
 PrinterWatch::PrinterWatch(const PrintService& service, EventLoop& loop,
                            std::chrono::milliseconds interval)
-    : loop_(loop), interval_(interval), status_(service.NewStatus()) {
-  thread_ = std::thread([this] { Poll(); });
-}
+    : loop_(loop), interval_(interval), status_(service.NewStatus()) {}
 
 // A question in progress gives up at once, so the poll thread ends without waiting on the spooler.
 PrinterWatch::~PrinterWatch() {
@@ -26,14 +15,17 @@ PrinterWatch::~PrinterWatch() {
     stopping_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 // A new name is asked about soon: once the event that watches it, and any others it watches
 // meanwhile, has been handled, so one round asks about them all.
-void PrinterWatch::Watch(const std::string& name) {
-  if (watched_[name]++ > 0) return;
+void PrinterWatch::Watch(const std::string& name, PrinterWatchListener& listener) {
+  auto& listeners = watched_[name];
+  listeners.insert(&listener);
+  if (listeners.size() > 1) return;
   UpdateNames();
+  if (!thread_.joinable()) thread_ = std::thread([this] { Poll(); });
   if (roundPosted_) return;
   roundPosted_ = true;
   loop_.Post(lifetime_.Guard([this] {
@@ -46,9 +38,11 @@ void PrinterWatch::Watch(const std::string& name) {
   }));
 }
 
-void PrinterWatch::Unwatch(const std::string& name) {
+void PrinterWatch::Unwatch(const std::string& name, PrinterWatchListener& listener) {
   const auto entry = watched_.find(name);
-  if (entry == watched_.end() || --entry->second > 0) return;
+  if (entry == watched_.end()) return;
+  entry->second.erase(&listener);
+  if (!entry->second.empty()) return;
   watched_.erase(entry);
   answers_.erase(name);
   UpdateNames();
@@ -66,13 +60,6 @@ const PrinterStatus* PrinterWatch::Status(const std::string& name) const {
   const auto answer = answers_.find(name);
   return answer == answers_.end() ? nullptr : &answer->second;
 }
-
-int PrinterWatch::Subscribe(Changed changed) {
-  subscribers_[nextSubscription_] = std::move(changed);
-  return nextSubscription_++;
-}
-
-void PrinterWatch::Unsubscribe(int subscription) { subscribers_.erase(subscription); }
 
 // One round per interval, or at once when a new name comes; nothing while nothing is watched.
 void PrinterWatch::Poll() {
@@ -110,13 +97,18 @@ std::vector<std::pair<std::string, PrinterStatus>> PrinterWatch::Ask(
 
 void PrinterWatch::Apply(const std::vector<std::pair<std::string, PrinterStatus>>& answers) {
   for (const auto& [name, answer] : answers) {
-    if (!watched_.count(name)) continue;
+    const auto watched = watched_.find(name);
+    if (watched == watched_.end()) continue;
     const auto known = answers_.find(name);
     if (known != answers_.end() && known->second == answer) continue;
     answers_[name] = answer;
-    const auto subscribers = subscribers_;  // a subscriber may unsubscribe meanwhile
-    for (const auto& [number, changed] : subscribers)
-      if (subscribers_.count(number)) changed(name);
+    // A listener may unwatch, or another watch, while it is told.
+    const std::set<PrinterWatchListener*> listeners = watched->second;
+    for (PrinterWatchListener* listener : listeners) {
+      const auto now = watched_.find(name);
+      if (now == watched_.end()) break;
+      if (now->second.count(listener)) listener->PrinterStateChanged(name);
+    }
   }
 }
 

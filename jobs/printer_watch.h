@@ -1,13 +1,13 @@
 // PrinterWatch: the state of every printer the listed jobs name, asked of the spooler by one
-// shared poll off the window's thread.
+// poll off the window's thread, for the job list's panels.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,17 +22,18 @@ namespace quillaven {
 // How often the watched printers are asked about.
 inline constexpr std::chrono::milliseconds kPrinterPollInterval{1000};
 
-// Lives on the window's thread. Its poll thread asks the spooler about the watched names through
-// a status reader of its own, one round per interval, and hands the answers to the window's
-// thread; a slow spooler therefore never piles up questions.
+// Told on the window's thread of a watched printer whose answer is new or differs from the last.
+class PrinterWatchListener {
+ public:
+  virtual ~PrinterWatchListener() = default;
+  virtual void PrinterStateChanged(const std::string& name) = 0;
+};
+
+// Lives on the window's thread. Its poll thread, started by the first watch, asks the spooler
+// about the watched names through a status reader of its own, one round per interval, and hands
+// the answers to the window's thread; a slow spooler therefore never piles up questions.
 class PrinterWatch {
  public:
-  using Changed = std::function<void(const std::string& name)>;
-
-  // The watch of the window's panels that print through service: made by the first panel that
-  // asks, gone with the last one.
-  static std::shared_ptr<PrinterWatch> Shared(const PrintService& service, EventLoop& loop);
-
   PrinterWatch(const PrintService& service, EventLoop& loop,
                std::chrono::milliseconds interval = kPrinterPollInterval);
   // Cuts a question in progress short and waits for the poll thread.
@@ -40,15 +41,13 @@ class PrinterWatch {
   PrinterWatch(const PrinterWatch&) = delete;
   PrinterWatch& operator=(const PrinterWatch&) = delete;
 
-  // Watches the printer named name until as many Unwatch calls have come; asks about it soon.
-  void Watch(const std::string& name);
-  void Unwatch(const std::string& name);
+  // listener is told of the printer named name until it unwatches it; a name new to the watch is
+  // asked about soon.
+  void Watch(const std::string& name, PrinterWatchListener& listener);
+  // Once no listener watches name any more, it is asked about no more.
+  void Unwatch(const std::string& name, PrinterWatchListener& listener);
   // The last answer about name; nothing before the first one.
   const PrinterStatus* Status(const std::string& name) const;
-  // changed is called, on the window's thread, with each name whose answer is new or differs
-  // from the last one; until Unsubscribe with the number this returns.
-  int Subscribe(Changed changed);
-  void Unsubscribe(int subscription);
 
  private:
   void UpdateNames();
@@ -67,10 +66,8 @@ class PrinterWatch {
   bool asking_ = false;             // a round is due at once
   bool stopping_ = false;
   // Window's thread only.
-  std::map<std::string, int> watched_;  // name and how many watch it
+  std::map<std::string, std::set<PrinterWatchListener*>> watched_;  // name and who watches it
   std::map<std::string, PrinterStatus> answers_;
-  std::map<int, Changed> subscribers_;
-  int nextSubscription_ = 1;
   bool roundPosted_ = false;
   std::thread thread_;
 };

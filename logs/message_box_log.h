@@ -1,5 +1,5 @@
 // TMessageBoxLog: a sink that shows each message in a modal message box, which the front end
-// draws; and the box sink every run has on channels 0 to 5.
+// draws, one box at a time (BoxGate); and the box sink every run has on channels 0 to 5.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ class MessageBoxes {
   // once the user has closed it. The answer is ignored.
   virtual void ShowMessageBox(const std::string& caption, const std::string& message,
                               std::int32_t flags) = 0;
+  // Shows line (ASCII) beneath the message of the box ShowMessageBox has open, in place of the
+  // line given before; nothing when no box is open.
+  virtual void ShowMore(const std::string& line) = 0;
 };
 
 class TMessageBoxLog : public TLog {
@@ -26,9 +29,8 @@ class TMessageBoxLog : public TLog {
       : TLog(channels), Caption(std::move(caption)), Flags(flags), boxes_(boxes) {}
 
  protected:
-  void InternalToLog(std::uint8_t, const std::string& message) override {
-    boxes_.ShowMessageBox(Caption, message, Flags);
-  }
+  // Shows message in a box, or counts it on the box that is open (BoxGate).
+  void InternalToLog(std::uint8_t, const std::string& message) override;
 
  private:
   std::string Caption;

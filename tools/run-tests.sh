@@ -28,7 +28,7 @@ cmake -S . -B build-tsan -DQUILLAVEN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-tsan -j"$jobs" --target quillaven_core_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan -L unit -j"$jobs" --output-on-failure \
-  -R 'MainWindow|JobPanel|JobList|PressThread|PrinterWatch|EndOfRun|PrintPress|StopFlag'
+  -R 'MainWindow|JobPanel|JobList|PressThread|PrinterWatch|EndOfRun|PrintPress|StopFlag|DelayedPost'
 
 echo "== fuzz targets, ${FUZZ_SECONDS} s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUILLAVEN_FUZZ=ON >/dev/null

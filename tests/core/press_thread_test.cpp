@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_file_locks.h"
+#include "fake_front_end.h"
 #include "fake_spooler.h"
 #include "fake_text_converter.h"
 #include "jobs/job.h"

@@ -1,76 +1,197 @@
-// A print service for the core's tests whose spooler takes every document at once and whose
-// answers the test sets: how each document stands, and how each printer stands. Its status
-// readers count the questions they are asked.
+// A print service for tests whose spoolers and status readers follow one shared script, safe to
+// use from the press's and the poll's threads: a spooler that can pause part-way, numbers its
+// documents and records its calls; a status that answers for each printer, holds jobs or ends
+// them as told, and counts the questions it is asked.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "fake_front_end.h"
+#include "interfaces/print_service.h"
 
 namespace quillaven::testing {
 
-class ScriptedPrintService : public InstantPrintService {
+inline constexpr int kFirstId = 101;
+
+struct PrintScript {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // The spooler's part.
+  bool refuseOpen = false;
+  std::uint64_t pauseAfter = 0;  // bytes over the press; 0: no pause
+  bool paused = false;
+  bool released = false;
+  std::uint64_t written = 0;
+  std::vector<std::string> calls;  // "Open", "Write(n)", "End(id)", "Cancel"
+  int cutOffs = 0;                 // of the spoolers' and the status readers' calls
+  std::vector<std::thread::id> threads;
+  int nextId = kFirstId;
+  // The status's part.
+  bool holdJobs = false;                 // every job waits while set
+  std::map<int, SpoolJobState> endings;  // how a job ends; jobState when not listed
+  SpoolJobState jobState = SpoolJobState::kCompleted;
+  std::vector<int> cancelled;
+  // How a printer stands: as printers names it, else as printer says.
+  PrinterStatus printer{PrinterStatus::Presence::kPresent, true, PrinterStatus::State::kIdle};
+  std::map<std::string, PrinterStatus> printers;
+  std::vector<std::string> printerQueries;
+  int jobQueries = 0;
+
+  template <typename Value>
+  Value Read(const std::function<Value()>& read) {
+    std::lock_guard lock(mutex);
+    return read();
+  }
+  void Change(const std::function<void()>& change) {
+    {
+      std::lock_guard lock(mutex);
+      change();
+    }
+    changed.notify_all();
+  }
+  void Release() {
+    Change([this] { released = true; });
+  }
+};
+
+class ScriptedSpooler : public Spooler {
  public:
-  // Every document stands so until it is cancelled; every printer not set otherwise is idle.
-  void SetJobState(SpoolJobState state) {
-    std::lock_guard lock(answers_->mutex);
-    answers_->job = state;
+  explicit ScriptedSpooler(PrintScript& script) : script_(script) {}
+  bool OpenPrinter(const std::string&) override {
+    std::lock_guard lock(script_.mutex);
+    script_.calls.push_back("Open");
+    script_.threads.push_back(std::this_thread::get_id());
+    return !script_.refuseOpen;
   }
-  void SetPrinter(const std::string& name, PrinterStatus status) {
-    std::lock_guard lock(answers_->mutex);
-    answers_->printers[name] = status;
+  bool StartDocument(const std::string&) override { return true; }
+  bool StartPage() override { return true; }
+  // Once the press has written pauseAfter bytes, the next write waits until the test releases
+  // it.
+  bool Write(const char*, std::size_t size) override {
+    std::unique_lock lock(script_.mutex);
+    if (script_.pauseAfter != 0 && script_.written >= script_.pauseAfter && !script_.paused) {
+      script_.paused = true;
+      script_.changed.notify_all();
+      script_.changed.wait(lock, [this] { return script_.released; });
+    }
+    script_.calls.push_back("Write(" + std::to_string(size) + ")");
+    script_.written += size;
+    return true;
   }
-  // How often the printer named name has been asked about.
-  int Asked(const std::string& name) const {
-    std::lock_guard lock(answers_->mutex);
-    const auto found = answers_->asked.find(name);
-    return found == answers_->asked.end() ? 0 : found->second;
+  void EndPage() override {}
+  bool EndDocument() override {
+    std::lock_guard lock(script_.mutex);
+    id_ = script_.nextId++;
+    script_.calls.push_back("End(" + std::to_string(id_) + ")");
+    return true;
   }
-  int Cancels() const {
-    std::lock_guard lock(answers_->mutex);
-    return answers_->cancels;
+  int DocumentId() const override { return id_; }
+  void CancelDocument() override {
+    std::lock_guard lock(script_.mutex);
+    script_.calls.push_back("Cancel");
   }
-  std::unique_ptr<SpoolerStatus> NewStatus() const override {
-    return std::make_unique<Status>(answers_);
+  void ClosePrinter() override {}
+  void CutOffAt(std::chrono::steady_clock::time_point) override {
+    script_.Change([this] { ++script_.cutOffs; });
   }
 
  private:
-  struct Answers {
-    mutable std::mutex mutex;
-    SpoolJobState job = SpoolJobState::kCompleted;
-    std::map<std::string, PrinterStatus> printers;
-    std::map<std::string, int> asked;
-    int cancels = 0;
-  };
-  class Status : public SpoolerStatus {
-   public:
-    explicit Status(std::shared_ptr<Answers> answers) : answers_(std::move(answers)) {}
-    PrinterStatus QueryPrinter(const std::string& name) override {
-      std::lock_guard lock(answers_->mutex);
-      ++answers_->asked[name];
-      const auto found = answers_->printers.find(name);
-      if (found != answers_->printers.end()) return found->second;
-      return {PrinterStatus::Presence::kPresent, true, PrinterStatus::State::kIdle};
-    }
-    SpoolJobState QueryJob(int) override {
-      std::lock_guard lock(answers_->mutex);
-      return answers_->job;
-    }
-    bool CancelJob(int) override {
-      std::lock_guard lock(answers_->mutex);
-      ++answers_->cancels;
-      answers_->job = SpoolJobState::kCancelled;
-      return true;
-    }
+  PrintScript& script_;
+  int id_ = 0;
+};
 
-   private:
-    std::shared_ptr<Answers> answers_;
-  };
+class ScriptedStatus : public SpoolerStatus {
+ public:
+  explicit ScriptedStatus(PrintScript& script) : script_(script) {}
+  PrinterStatus QueryPrinter(const std::string& name) override {
+    PrinterStatus status;
+    {
+      std::lock_guard lock(script_.mutex);
+      script_.printerQueries.push_back(name);
+      const auto found = script_.printers.find(name);
+      status = found == script_.printers.end() ? script_.printer : found->second;
+    }
+    script_.changed.notify_all();
+    return status;
+  }
+  SpoolJobState QueryJob(int id) override {
+    SpoolJobState state = script_.jobState;
+    {
+      std::lock_guard lock(script_.mutex);
+      ++script_.jobQueries;
+      const auto ending = script_.endings.find(id);
+      if (std::find(script_.cancelled.begin(), script_.cancelled.end(), id) !=
+          script_.cancelled.end())
+        state = SpoolJobState::kCancelled;
+      else if (script_.holdJobs)
+        state = SpoolJobState::kWaiting;
+      else if (ending != script_.endings.end())
+        state = ending->second;
+      else
+        state = script_.jobState;
+    }
+    script_.changed.notify_all();
+    return state;
+  }
+  bool CancelJob(int id) override {
+    {
+      std::lock_guard lock(script_.mutex);
+      script_.cancelled.push_back(id);
+    }
+    script_.changed.notify_all();
+    return true;
+  }
+  void CutOffAt(std::chrono::steady_clock::time_point) override {
+    script_.Change([this] { ++script_.cutOffs; });
+  }
 
-  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+ private:
+  PrintScript& script_;
+};
+
+class ScriptedPrintService : public PrintService {
+ public:
+  std::unique_ptr<Spooler> NewSpooler() const override {
+    return std::make_unique<ScriptedSpooler>(script);
+  }
+  std::unique_ptr<SpoolerStatus> NewStatus() const override {
+    return std::make_unique<ScriptedStatus>(script);
+  }
+  // Every document not ended otherwise stands so until it is cancelled.
+  void SetJobState(SpoolJobState state) {
+    script.Change([&] { script.jobState = state; });
+  }
+  void SetPrinter(const std::string& name, PrinterStatus status) {
+    script.Change([&] { script.printers[name] = status; });
+  }
+  // How often the printer named name has been asked about.
+  int Asked(const std::string& name) {
+    return script.Read<int>([&] {
+      return static_cast<int>(
+          std::count(script.printerQueries.begin(), script.printerQueries.end(), name));
+    });
+  }
+  // How many documents were cancelled, and how many ended whole.
+  int Cancels() {
+    return script.Read<int>([&] { return static_cast<int>(script.cancelled.size()); });
+  }
+  int Documents() {
+    return script.Read<int>([&] { return script.nextId - kFirstId; });
+  }
+  // Waits until holds() is true of the script, for at most timeout; false when it did not.
+  bool WaitFor(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(script.mutex);
+    return script.changed.wait_for(lock, timeout, holds);
+  }
+  mutable PrintScript script;
 };
 
 }  // namespace quillaven::testing

@@ -19,6 +19,7 @@
 
 #include "scripted_print_service.h"
 #include "ui/qt/frmjobframe.h"
+#include "wait_until.h"
 #include "window_fixture.h"
 
 namespace quillaven {

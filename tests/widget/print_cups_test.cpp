@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "app/settings.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "scripted_print_service.h"
 #include "ui/qt/frmjobframe.h"
+#include "wait_until.h"
 #include "window_fixture.h"
 
 namespace quillaven {
@@ -59,13 +61,36 @@ class PausingSpooler : public Spooler {
   testing::PrintScript& gate_;
 };
 
+// The real CUPS status reader, counting the questions about jobs it has answered.
+class CountingStatus : public SpoolerStatus {
+ public:
+  CountingStatus(std::unique_ptr<SpoolerStatus> real, testing::PrintScript& gate)
+      : real_(std::move(real)), gate_(gate) {}
+  PrinterStatus QueryPrinter(const std::string& name) override { return real_->QueryPrinter(name); }
+  SpoolJobState QueryJob(int id) override {
+    const SpoolJobState state = real_->QueryJob(id);
+    gate_.Change([this] { ++gate_.jobQueries; });
+    return state;
+  }
+  bool CancelJob(int id) override { return real_->CancelJob(id); }
+  void CutOffAt(std::chrono::steady_clock::time_point deadline) override {
+    real_->CutOffAt(deadline);
+  }
+
+ private:
+  std::unique_ptr<SpoolerStatus> real_;
+  testing::PrintScript& gate_;
+};
+
 class PausingPrintService : public PrintService {
  public:
   explicit PausingPrintService(const PrintService& real) : real_(real) {}
   std::unique_ptr<Spooler> NewSpooler() const override {
     return std::make_unique<PausingSpooler>(real_.NewSpooler(), gate);
   }
-  std::unique_ptr<SpoolerStatus> NewStatus() const override { return real_.NewStatus(); }
+  std::unique_ptr<SpoolerStatus> NewStatus() const override {
+    return std::make_unique<CountingStatus>(real_.NewStatus(), gate);
+  }
   mutable testing::PrintScript gate;
 
  private:
@@ -176,14 +201,15 @@ TEST_F(CupsPrintPanelTest, ALargeJobShowsProgressAndCancelledHalfWayLeavesNothin
   EXPECT_TRUE(Logged("Print cancelled: " + data_));
   EXPECT_TRUE(FilesExist());
   EXPECT_FALSE(panel.isHidden());
+  // Nothing is left in the queue, so no backend runs for it any more.
   EXPECT_EQ(Output("lpstat -o"), "") << "nothing left in the queue";
-  QTest::qWait(500);
   EXPECT_EQ(Captures().size(), before) << "nothing of it printed";
 }
 
 TEST_F(CupsPrintPanelTest, AStoppedQueueHoldsThePanelWithItsFilesUntilItIsStartedAgain) {
   ASSERT_EQ(Shell("cupsdisable cap"), 0);
-  TfrmJobs& panel = Open("cap", 1000);
+  pausing_.gate.pauseAfter = std::numeric_limits<std::uint64_t>::max();  // no pause
+  TfrmJobs& panel = Open("cap", 1000, 1, &pausing_);
   ASSERT_TRUE(StateIs(panel, "Printer stopped, accepting jobs"));
   QTest::mouseClick(panel.btnSendToPrinter, Qt::LeftButton);
   ASSERT_TRUE(WaitUntil(
@@ -191,7 +217,13 @@ TEST_F(CupsPrintPanelTest, AStoppedQueueHoldsThePanelWithItsFilesUntilItIsStarte
         return panel.lbStatus->text() == "Sent; waiting for the printer to print 1 of 1 copies";
       },
       kSchedulerLimit));
-  QTest::qWait(1500);
+  const int asked = pausing_.gate.Read<int>([&] { return pausing_.gate.jobQueries; });
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return pausing_.gate.Read<bool>([&] { return pausing_.gate.jobQueries >= asked + 3; });
+      },
+      kSchedulerLimit))
+      << "waited for three more questions about the job while the queue is stopped";
   EXPECT_TRUE(panel.Printing());
   EXPECT_TRUE(FilesExist());
   EXPECT_FALSE(panel.isHidden());

@@ -18,6 +18,7 @@
 #include "log_registry.h"
 #include "scripted_print_service.h"
 #include "ui/qt/frmjobframe.h"
+#include "wait_until.h"
 #include "window_fixture.h"
 
 namespace quillaven {
@@ -214,7 +215,10 @@ TEST_F(PrintPanelTest, WhileTheQueueHoldsTheJobThePanelWaitsWithItsFiles) {
   ASSERT_TRUE(WaitUntil([&] {
     return panel.lbStatus->text() == "Sent; waiting for the printer to print 1 of 1 copies";
   }));
-  QTest::qWait(600);  // a further question to the queue or two
+  const int asked = Script().Read<int>([this] { return Script().jobQueries; });
+  ASSERT_TRUE(WaitUntil([&] {
+    return Script().Read<bool>([&] { return Script().jobQueries >= asked + 2; });
+  })) << "waited for two more questions to the queue";
   EXPECT_TRUE(panel.Printing());
   EXPECT_TRUE(FilesExist(data_));
   EXPECT_FALSE(panel.btnSendToPrinter->isEnabled());
@@ -253,9 +257,12 @@ TEST_F(PrintPanelTest, ClosingTheWindowWhileAJobPrintsLeavesAcceptedCopiesAndKee
     Print(panel);
     ASSERT_TRUE(
         WaitUntil([&] { return sending ? Paused() : panel.lbStatus->text().startsWith("Sent;"); }));
-    // The press cannot go on before this releases it, after the window has begun to go.
+    // The press cannot go on before this releases it, once the window's end has cut its calls
+    // off.
     std::thread releaser([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_TRUE(
+          service_.WaitFor([this] { return Script().cutOffs > 0; }, std::chrono::seconds(5)))
+          << "waited for the end to cut the press's calls off";
       Script().Release();
     });
     window_.reset();

@@ -6,8 +6,10 @@
 #include <QMessageBox>
 
 #include <iostream>
+#include <utility>
 
 #include "interfaces/exception.h"
+#include "logs/box_gate.h"
 
 namespace quillaven {
 namespace {
@@ -33,18 +35,40 @@ QString Bounded(const std::string& bytes) {
   return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
+// The box as the gate shows it: the error's text, and beneath it the count of those that came
+// while it was open.
+class QtExceptionBox : public BoxView {
+ public:
+  explicit QtExceptionBox(QString title) : title_(std::move(title)) {}
+  void ShowModal(const std::string& text) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    text_ = Bounded(text);
+    QMessageBox box(QMessageBox::Critical, title_, text_, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName("ExceptionBox");
+    box_ = &box;
+    box.exec();
+    box_ = nullptr;
+  }
+  void ShowMore(const std::string& line) override {
+    if (box_ != nullptr) box_->setText(text_ + "\n\n" + QString::fromLocal8Bit(line));
+  }
+
+ private:
+  QString title_, text_;
+  QMessageBox* box_ = nullptr;
+};
+
 }  // namespace
 
 void ShowExceptionBox(std::exception_ptr error) {
   const std::string text = ExceptionBoxText(ExceptionMessage(error));
   const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-  // The box's text also goes to standard error, for whoever started the program from a shell.
+  // Every error's text also goes to standard error, for whoever started the program from a shell,
+  // also one that is only counted on a box already open.
   std::cerr << title.toStdString() << ": " << text << std::endl;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  QMessageBox box(QMessageBox::Critical, title, Bounded(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setObjectName("ExceptionBox");
-  box.exec();
+  QtExceptionBox box(title);
+  ErrorBoxes().Show(box, text);
 }
 
 }  // namespace quillaven

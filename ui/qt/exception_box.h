@@ -5,7 +5,8 @@
 
 namespace quillaven {
 
-// Shows error in a modal box; an error that is not an Exception shows an empty text.
+// Shows error in a modal box; an error that is not an Exception shows an empty text. While a box
+// is open, error goes to the run log and the open box counts it instead (BoxGate).
 void ShowExceptionBox(std::exception_ptr error);
 
 }  // namespace quillaven

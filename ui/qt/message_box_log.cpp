@@ -34,10 +34,20 @@ class QtMessageBoxes : public MessageBoxes {
       std::cerr << caption << ": " << message << '\n';
       return;
     }
-    QMessageBox box(IconOf(flags), QString::fromUtf8(caption), QString::fromLocal8Bit(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    message_ = QString::fromLocal8Bit(message);
+    QMessageBox box(IconOf(flags), QString::fromUtf8(caption), message_, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box_ = &box;
     box.exec();
+    box_ = nullptr;
   }
+  void ShowMore(const std::string& line) override {
+    if (box_ != nullptr) box_->setText(message_ + "\n\n" + QString::fromLatin1(line));
+  }
+
+ private:
+  QString message_;
+  QMessageBox* box_ = nullptr;
 };
 
 QtMessageBoxes boxes;

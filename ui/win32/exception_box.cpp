@@ -6,7 +6,10 @@
 #include <string>
 
 #include "interfaces/exception.h"
+#include "logs/box_gate.h"
 #include "platform/win32/executable_path_win32.h"
+#include "ui/win32/open_message_box.h"
+#include "ui/win32/win32_window.h"
 
 namespace quillaven {
 namespace {
@@ -32,12 +35,25 @@ std::string Title() {
   return name;
 }
 
+// The box as the gate shows it: the error's text, and beneath it the count of those that came
+// while it was open. Its texts are in the ANSI code page, like every text of the program.
+class Win32ExceptionBox : public BoxView {
+ public:
+  void ShowModal(const std::string& text) override {
+    box_.Show(GetActiveWindow(), WideText(Bounded(text), CP_ACP), WideText(Title(), CP_ACP),
+              MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  }
+  void ShowMore(const std::string& line) override { box_.ShowMore(WideText(line, CP_ACP)); }
+
+ private:
+  OpenMessageBox box_;
+};
+
 }  // namespace
 
 void ShowExceptionBox(std::exception_ptr error) {
-  const std::string text = Bounded(ExceptionBoxText(ExceptionMessage(error)));
-  HWND owner = GetActiveWindow();
-  MessageBoxA(owner, text.c_str(), Title().c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  Win32ExceptionBox box;
+  ErrorBoxes().Show(box, ExceptionBoxText(ExceptionMessage(error)));
 }
 
 }  // namespace quillaven

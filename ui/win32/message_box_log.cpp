@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "logs/message_box_log.h"
+#include "ui/win32/open_message_box.h"
 #include "ui/win32/win32_front_end.h"
 #include "ui/win32/win32_window.h"
 
@@ -14,9 +15,13 @@ class Win32MessageBoxes : public MessageBoxes {
  public:
   void ShowMessageBox(const std::string& caption, const std::string& message,
                       std::int32_t flags) override {
-    MessageBoxW(GetActiveWindow(), WideText(message, CP_ACP).c_str(),
-                WideText(caption, CP_UTF8).c_str(), static_cast<UINT>(flags));
+    box_.Show(GetActiveWindow(), WideText(message, CP_ACP), WideText(caption, CP_UTF8),
+              static_cast<UINT>(flags));
   }
+  void ShowMore(const std::string& line) override { box_.ShowMore(WideText(line, CP_ACP)); }
+
+ private:
+  OpenMessageBox box_;
 };
 
 Win32MessageBoxes boxes;
