@@ -73,11 +73,12 @@ void MainWindow::cbAutoPrintClick(bool ticked) {
   autoPrint_.SetOn(ticked);
 }
 
-// While the folder is watched, a producer may both drop a ticket there and hand it over: it is
-// listed once.
+// A job is listed once: a producer may both drop a ticket into the watched folder and hand it
+// over, or hand one over twice; a new file under a listed job's name is a new job.
 void MainWindow::IPCServerClientRead(const std::string& text) {
-  if (jobsWatch_ && jobsWatch_->Watching() && jobsWatch_->Listed(text)) {
-    ToLog(kLogChannel, "Hand-off of a job the watch has listed already: " + text);
+  if (jobs_.Listed(text)) {
+    const bool watched = jobsWatch_ && jobsWatch_->Watching();
+    ToLog(kLogChannel, (watched ? kHandOffListedByWatch : kHandOffListed) + text);
     return;
   }
   jobs_.AddJob(text);

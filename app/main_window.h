@@ -25,6 +25,11 @@
 
 namespace quillaven {
 
+// Logged, with the text, for a hand-off of a job listed already, while the folder is watched and
+// while it is not.
+inline constexpr char kHandOffListedByWatch[] = "Hand-off of a job the watch has listed already: ";
+inline constexpr char kHandOffListed[] = "Hand-off of a job listed already: ";
+
 // What the window works through: the jobs' platform services, and those of the Settings page and
 // the start-up reports; they outlive the window.
 struct WindowServices {
@@ -92,7 +97,8 @@ class MainWindow {
   void btnSetEnvClick(bool forAllUsers);
   // "Uninstall": the five variables out of both scopes.
   void btnDelEnvClick();
-  // A hand-off text arrived: the job it names is added, unless the watch has listed it already.
+  // A hand-off text arrived: the job it names is added, unless it is listed already (a line says
+  // so then). Raises what AddJob raises.
   void IPCServerClientRead(const std::string& text);
 
   const ProgramPaths& Paths() const { return paths_; }

@@ -3,13 +3,27 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 
 #include "intake/globaldef.h"
-#include "jobs/job_files.h"
+#include "interfaces/file_system_path.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
+
+namespace {
+
+// path in one form for every spelling of it: absolute (a bare name is taken in the current
+// folder, the jobs folder, as opening it does), without "." steps or doubled separators.
+std::string NormalPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(path), error);
+  if (error) absolute = FileSystemPath(path);
+  return NarrowPath(absolute.lexically_normal());
+}
+
+}  // namespace
 
 JobList::JobList(const PanelServices& services, JobListView& view)
     : printers_(*services.jobs.printing, services.loop), services_(services), view_(view) {
@@ -26,6 +40,10 @@ void JobList::AddJob(const std::string& ticketPath) {
   panels_.push_back(std::make_unique<JobPanel>(ticketPath, services_, view_));
   JobPanel& panel = *panels_.back();
   Index(panel);
+  if (const auto& file = panel.TheJob().TicketIdentity())
+    byTicketFile_[*file] = &panel;
+  else
+    ++unheldTickets_;
   view_.JobAdded(panel);
 }
 
@@ -41,6 +59,26 @@ JobPanel* JobList::FindJobPanel(const std::string& ticketPath) const {
   return found == byTicket_.end() ? nullptr : found->second;
 }
 
+// A ticket held is found by its file, whatever path names it, also once its job printed and went
+// (when it lay elsewhere than beside the data file, it stays). A job that deleted its ticket knows
+// its file no more, so the path it was listed from, in its normal form, stands for it while the
+// path leads nowhere. So do the paths of the few shown panels that never held their ticket.
+bool JobList::Listed(const std::string& ticketPath) const {
+  if (ticketPath.empty()) return false;
+  const std::optional<FileIdentity> file = services_.jobs.files.IdentityOf(ticketPath);
+  if (file) {
+    const auto found = byTicketFile_.find(*file);
+    if (found != byTicketFile_.end() && found->second->TheJob().TicketIdentity() == file)
+      return true;
+    if (unheldTickets_ == 0) return false;
+  }
+  const std::string normal = NormalPath(ticketPath);
+  return std::any_of(panels_.begin(), panels_.end(), [&](const auto& panel) {
+    const bool stands = !file || (!panel->TheJob().TicketIdentity() && !panel->Hidden());
+    return stands && NormalPath(panel->TheJob().TicketFileName()) == normal;
+  });
+}
+
 void JobList::ScanJobsDirectory(JobFileList& list) {
   list.Update();
   for (std::size_t i = 0; i < list.Count(); ++i)
@@ -50,12 +88,18 @@ void JobList::ScanJobsDirectory(JobFileList& list) {
 void JobList::BitBtn1Click(JobPanel& panel) {
   if (panel.Printing()) return;
   std::lock_guard lock(JobListLock());
-  panel.TheJob().UnlockFiles();
-  DeleteJobFilesLogged(panel.TheJob().DataFileName());
+  const std::optional<FileIdentity> ticketFile = panel.TheJob().TicketIdentity();
+  panel.TheJob().DeleteFiles(true);
   const auto found = std::find_if(panels_.begin(), panels_.end(),
                                   [&panel](const auto& listed) { return listed.get() == &panel; });
   if (found == panels_.end()) return;
   Unindex(panel);
+  if (ticketFile) {
+    const auto held = byTicketFile_.find(*ticketFile);
+    if (held != byTicketFile_.end() && held->second == &panel) byTicketFile_.erase(held);
+  } else {
+    --unheldTickets_;
+  }
   view_.JobRemoved(panel);
   // The panel goes once the click that removed it has been handled, maybe after the list.
   panel.StopWatchingPrinter();

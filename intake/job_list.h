@@ -40,6 +40,10 @@ class JobList {
   void AddJob(const std::string& ticketPath);
   // The newest panel made from exactly ticketPath (byte for byte), or none.
   JobPanel* FindJobPanel(const std::string& ticketPath) const;
+  // Whether the ticket at ticketPath is listed already, however the path is spelt: a shown job
+  // holds the file it leads to, or it leads to no file and a job was listed from it (one that has
+  // printed and gone, say). A new file under a listed job's name is not listed: it is a new job.
+  bool Listed(const std::string& ticketPath) const;
   // Re-reads list (the jobs folder) and adds a panel for each ticket in it that has none yet.
   // Raises EInOutError when the folder cannot be entered, or what AddJob raises.
   void ScanJobsDirectory(JobFileList& list);
@@ -67,6 +71,10 @@ class JobList {
   // The panel listed last for each ticket path, keyed by that panel's own copy of the path: one
   // small entry a job keeps FindJobPanel quick with thousands listed.
   std::unordered_map<std::string_view, JobPanel*> byTicket_;
+  // The panel that holds each ticket file, so Listed is quick with thousands listed too.
+  std::unordered_map<FileIdentity, JobPanel*, FileIdentity::Hash> byTicketFile_;
+  // Panels listed without a hold on their ticket: Listed compares their paths.
+  std::size_t unheldTickets_ = 0;
 };
 
 }  // namespace quillaven

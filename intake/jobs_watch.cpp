@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/path_style.h"
 #include "base/string_list.h"
 #include "interfaces/exception.h"
 #include "interfaces/file_system_path.h"
@@ -59,16 +60,11 @@ void JobsWatch::Stop() {
   ToLog(kLogChannel, "Stopped watching the jobs folder");
 }
 
-// The start-up scan lists bare names, the watch and hand-offs paths: each form is looked for.
+// A bare name is one in the jobs folder; the job list knows every spelling of a path.
 bool JobsWatch::Listed(const std::string& ticketPath) const {
-  const std::string bare = ticketPath.starts_with(jobsDir_) && !jobsDir_.empty()
-                               ? ticketPath.substr(jobsDir_.size())
-                               : ticketPath;
-  for (const std::string& path : {bare, jobsDir_ + bare}) {
-    const JobPanel* panel = jobs_.FindJobPanel(path);
-    if (panel != nullptr && !panel->Hidden()) return true;
-  }
-  return false;
+  const bool bare =
+      ticketPath.find_first_of(std::string{'/', kNativePathStyle.separator}) == std::string::npos;
+  return jobs_.Listed(bare ? jobsDir_ + ticketPath : ticketPath);
 }
 
 void JobsWatch::FilesArrived(const std::vector<std::string>& names) {

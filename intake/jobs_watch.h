@@ -33,8 +33,8 @@ class JobsWatch : private FolderWatchListener {
   void Stop();
   bool Watching() const { return watching_; }
 
-  // Whether the ticket at ticketPath, a bare name in the jobs folder or a path, is listed and not
-  // printed away yet.
+  // Whether the ticket at ticketPath, a bare name in the jobs folder or a path, is listed, as
+  // JobList::Listed tells it: a new file under a listed job's name is not.
   bool Listed(const std::string& ticketPath) const;
 
  private:

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "interfaces/file_identity.h"
 
 #include "interfaces/held_file.h"
 
@@ -17,6 +20,10 @@ class FileLocks {
   // The whole content of path, read under a shared lock. Throws EFOpenError when it cannot be
   // opened or read, or when another opener holds it locked.
   virtual std::string ReadSharedFile(const std::string& path) = 0;
+  // Which file path leads to now, so that a held file can be told from another that has taken
+  // its name; none when path leads to no file the system can tell (missing, or not to be asked).
+  // Neither waits nor locks.
+  virtual std::optional<FileIdentity> IdentityOf(const std::string& path) = 0;
 };
 
 }  // namespace quillaven

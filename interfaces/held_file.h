@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "interfaces/file_identity.h"
 
 namespace quillaven {
 
@@ -20,6 +23,8 @@ class HeldFile {
   // read fails. Reads block by block until Read says the end; a file that knows its size may
   // stop sooner.
   virtual bool ReadToEnd(std::string& text);
+  // Which file is held, as it was when it was opened; none when the system cannot tell.
+  virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
 };
 
 }  // namespace quillaven

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "interfaces/exception.h"
+#include "jobs/job_files.h"
 #include "jobs/print_raw.h"
 #include "logs/ulogs.h"
 
@@ -99,6 +100,18 @@ void Job::LockFiles() {
   } else {
     Lock(services_.files, TicketFileName(), ticketFile_);
   }
+  if (dataFile_ && !dataIdentity_) dataIdentity_ = dataFile_->Identity();
+  if (ticketFile_ && !ticketIdentity_) ticketIdentity_ = ticketFile_->Identity();
+}
+
+void Job::DeleteFiles(bool logEach) {
+  UnlockFiles();
+  const JobFilePath ticket{DataFileName() + ".job", ticketIdentity_};
+  const JobFilePath data{DataFileName(), dataIdentity_};
+  const bool ticketDeleted = logEach ? DeleteJobFilesLogged(services_.files, ticket, data)
+                                     : DeleteJobFilesQuietly(services_.files, ticket, data);
+  // The ticket held is gone, and its number may soon name a new file.
+  if (ticketDeleted && ticketIdentity_) ticketIdentity_.reset();
 }
 
 void Job::UnlockFiles() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/string_list.h"
@@ -69,6 +70,13 @@ class Job {
   bool UnlockFilesBy(std::chrono::steady_clock::time_point deadline);
   bool DataFileHeld() const { return dataFile_ != nullptr; }
   bool TicketFileHeld() const { return ticketFile_ != nullptr; }
+  // The ticket the job holds or held, also once freed: a path that leads to another file is
+  // another job. None when it was never held, or once the job deleted it.
+  const std::optional<FileIdentity>& TicketIdentity() const { return ticketIdentity_; }
+  // Frees the files, then deletes DataFileName() + ".job" and DataFileName(), each only while it
+  // still leads to the file the job held there (any file, where it held none); logEach: one line
+  // each, as Delete logs them, otherwise a line only for a file left.
+  void DeleteFiles(bool logEach);
 
   // Prints the data file once, as one raw document named ConvertedName() on PrinterName().
   // False, with one line logged, when it could not be printed whole.
@@ -90,6 +98,9 @@ class Job {
   std::mutex dataFileMutex_;  // a press's reads of the data file, and its freeing
   std::unique_ptr<HeldFile> dataFile_;
   std::unique_ptr<HeldFile> ticketFile_;
+  // The files held, as they were when locked; kept once freed, for the deletion.
+  std::optional<FileIdentity> dataIdentity_;
+  std::optional<FileIdentity> ticketIdentity_;
 };
 
 }  // namespace quillaven

@@ -10,26 +10,59 @@
 namespace quillaven {
 namespace {
 
-// Files only: a folder of the same name is never removed.
-bool DeleteFile(const std::string& path) {
+enum class Deleted { kYes, kFailed, kLeft };
+
+// Files only: a folder of the same name is never removed, nor a file that is not the job's.
+Deleted DeleteFile(FileLocks& files, const JobFilePath& file) {
+  if (file.held) {
+    const std::optional<FileIdentity> now = files.IdentityOf(file.path);
+    if (now && *now != *file.held) return Deleted::kLeft;
+  }
   std::error_code ignored;
-  return !std::filesystem::is_directory(FileSystemPath(path), ignored) &&
-         std::remove(path.c_str()) == 0;
+  return !std::filesystem::is_directory(FileSystemPath(file.path), ignored) &&
+                 std::remove(file.path.c_str()) == 0
+             ? Deleted::kYes
+             : Deleted::kFailed;
+}
+
+void LogLeft(const std::string& path) {
+  ToLog(kLogChannel, "Delete file " + path + kLeftForAnotherFile);
 }
 
 }  // namespace
 
-void DeleteJobFilesLogged(const std::string& dataFileName) {
-  const std::string ticket = dataFileName + ".job";
-  ToLog(kLogChannel,
-        "Delete file " + ticket + (DeleteFile(ticket) ? ". Successfully." : ". Error."));
-  ToLog(kLogChannel, DeleteFile(dataFileName) ? "Delete file " + dataFileName + ". Successfully."
-                                              : "Delete File " + dataFileName + ". Error.");
+bool DeleteJobFilesLogged(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
+  const Deleted ticketDeleted = DeleteFile(files, ticket);
+  switch (ticketDeleted) {
+    case Deleted::kYes:
+      ToLog(kLogChannel, "Delete file " + ticket.path + ". Successfully.");
+      break;
+    case Deleted::kFailed:
+      ToLog(kLogChannel, "Delete file " + ticket.path + ". Error.");
+      break;
+    case Deleted::kLeft:
+      LogLeft(ticket.path);
+      break;
+  }
+  switch (DeleteFile(files, data)) {
+    case Deleted::kYes:
+      ToLog(kLogChannel, "Delete file " + data.path + ". Successfully.");
+      break;
+    case Deleted::kFailed:
+      ToLog(kLogChannel, "Delete File " + data.path + ". Error.");
+      break;
+    case Deleted::kLeft:
+      LogLeft(data.path);
+      break;
+  }
+  return ticketDeleted == Deleted::kYes;
 }
 
-void DeleteJobFilesQuietly(const std::string& dataFileName) {
-  DeleteFile(dataFileName + ".job");
-  DeleteFile(dataFileName);
+bool DeleteJobFilesQuietly(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
+  const Deleted ticketDeleted = DeleteFile(files, ticket);
+  if (ticketDeleted == Deleted::kLeft) LogLeft(ticket.path);
+  if (DeleteFile(files, data) == Deleted::kLeft) LogLeft(data.path);
+  return ticketDeleted == Deleted::kYes;
 }
 
 }  // namespace quillaven

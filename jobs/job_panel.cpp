@@ -7,7 +7,6 @@
 
 #include "base/utf8.h"
 #include "interfaces/print_service_bounds.h"
-#include "jobs/job_files.h"
 #include "jobs/printer_watch.h"
 #include "logs/ulogs.h"
 
@@ -248,8 +247,7 @@ bool JobPanel::DeletesAfter(const PressReport& report) const {
 
 // As the job is gone from the list, its printer is no longer watched for it.
 void JobPanel::DeleteAfterPrinting(bool shown) {
-  job_->UnlockFiles();
-  DeleteJobFilesQuietly(job_->DataFileName());
+  job_->DeleteFiles(false);
   StopWatchingPrinter();
   hidden_ = true;
   if (shown) observer_.JobHidden(*this);
@@ -270,6 +268,11 @@ void JobPanel::ShowOutcome(const PressReport& report) {
     ShowStatus(std::string("Printing cancelled.") + kFilesKept, true);
   else if (report.notSent > 0)
     ShowStatus(std::string("Printing failed: see the run log.") + kFilesKept, true);
+  else if (report.empty > 0)
+    ShowStatus(std::string("Nothing printed: the data file is empty, and the print service takes "
+                           "no empty document.") +
+                   kFilesKept,
+               true);
   else if (report.aborted > 0)
     ShowStatus("The printer aborted " + Copies(report.aborted, copies) + "." + kFilesKept, true);
   else if (report.cancelled > 0)

@@ -62,7 +62,8 @@ PressReport PrintPress::Run() {
   Send();
   Follow();
   stop_.OnRaise(nullptr);
-  if (report_.stopped && (stop_.CancelsHanded() || handed_ + report_.notSent < copies_))
+  if (report_.stopped &&
+      (stop_.CancelsHanded() || handed_ + report_.notSent + report_.empty < copies_))
     listener_.Log(kPrintCancelled + job_.DataFileName());
   if (report_.left > 0) listener_.Log(kPrintLeftWithSpooler + job_.DataFileName());
   LogOutcome();
@@ -86,6 +87,9 @@ void PrintPress::Send() {
         return;
       case RawPrintResult::kFailed:
         ++report_.notSent;
+        continue;
+      case RawPrintResult::kEmpty:
+        ++report_.empty;
         continue;
       case RawPrintResult::kPrinted:
         break;

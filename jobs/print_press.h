@@ -28,6 +28,7 @@ inline constexpr char kPrintLeftWithSpooler[] = "Print left with the spooler: ";
 struct PressReport {
   int copies = 0;        // asked for
   int notSent = 0;       // not handed over: the print sequence logged why
+  int empty = 0;         // an empty data file the spooler would not take as a document
   int completed = 0;     // printed
   int aborted = 0;       // given up by the printer or its driver
   int cancelled = 0;     // cancelled in the queue, by Stop or by someone else

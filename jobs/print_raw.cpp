@@ -90,14 +90,16 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
     return Fail(listener, TransferError(streamed.outcome));
   }
 
-  // A spooler may refuse to end a document without bytes; there was nothing to print then.
+  // A spooler may refuse to end a document without bytes (CUPS does): nothing printed then, and
+  // it is said so, so the job's files are not taken for printed.
   spooler.EndPage();
   if (!spooler.EndDocument()) {
     spooler.CancelDocument();
-    if (streamed.bytes > 0) {
-      spooler.ClosePrinter();
-      return Fail(listener, kEndDocError);
-    }
+    spooler.ClosePrinter();
+    if (streamed.bytes > 0) return Fail(listener, kEndDocError);
+    if (listener.StopRequested()) return RawPrintResult::kStopped;
+    listener.Log(kRawFileEmptyRefused);
+    return RawPrintResult::kEmpty;
   }
   spooler.ClosePrinter();
   return RawPrintResult::kPrinted;

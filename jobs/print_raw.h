@@ -20,6 +20,8 @@ inline constexpr char kRawFileNotOpen[] = "ERROR: RAW file not open.";
 inline constexpr char kRawFileReadError[] = "ERROR: RAW file read failed.";
 inline constexpr char kWritePrinterError[] = "Error: WritePrinter()";
 inline constexpr char kEndDocError[] = "Error: EndDocPrinter()";
+inline constexpr char kRawFileEmptyRefused[] =
+    "ERROR: RAW file empty; the spooler takes no empty document.";
 
 // What the one who runs a print hears and steers of it.
 class RawPrintListener {
@@ -34,15 +36,17 @@ class RawPrintListener {
 };
 
 enum class RawPrintResult {
-  kPrinted,  // handed over whole, or an empty file
+  kPrinted,  // handed over whole, or an empty file the spooler ended as an empty document
   kFailed,   // one line logged
   kStopped,  // abandoned on request, or failed once a stop was asked for; nothing logged
+  kEmpty,    // an empty file the spooler would not end as a document: cancelled, nothing
+             // printed, one line logged
 };
 
 // Sends `dataFile`, from its start, to `printerName` as one raw document named `documentName`, and
-// logs a failure as one line. True when the whole file was handed over and the document ended,
-// or the file was empty; false after any failure, in which case nothing of the document stays in
-// the queue. `dataFile` null: the data file is not open.
+// logs a failure as one line. True when the whole file was handed over and the document ended
+// (an empty file too, where the spooler ends an empty document); false after any failure, in which
+// case nothing of the document stays in the queue. `dataFile` null: the data file is not open.
 bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
                       const std::string& documentName, HeldFile* dataFile);
 // The same, telling `listener` of each block handed over and asking it before each block whether to

@@ -35,15 +35,17 @@ class Descriptor {
 // it is not a regular file or cannot be opened or locked. Opening waits for no FIFO writer and
 // never takes a terminal as the controlling one; the descriptor stays non-blocking, which means
 // nothing for the regular file it is known to be.
-// size receives the file's size as the check found it.
-int OpenLocked(const std::string& path, int operation, std::int64_t& size) {
+// info receives the file's size and identity as the check found them.
+int OpenLocked(const std::string& path, int operation, struct stat& info) {
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return -1;
-  struct stat info {};
   if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   if (flock(fd.Get(), operation | LOCK_NB) != 0) return -1;
-  size = info.st_size;
   return fd.Release();
+}
+
+FileIdentity IdentityOfStat(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // Reads up to size bytes, resuming after interruptions: the number read, 0 at the end, -1 on
@@ -57,16 +59,19 @@ std::int64_t ReadSome(int fd, char* buffer, std::size_t size) {
 
 class PosixHeldFile : public HeldFile {
  public:
-  PosixHeldFile(int fd, std::int64_t size) : fd_(fd), lockedSize_(size) {}
+  PosixHeldFile(int fd, const struct stat& info)
+      : fd_(fd), lockedSize_(info.st_size), identity_(IdentityOfStat(info)) {}
   bool Rewind() override { return lseek(fd_.Get(), 0, SEEK_SET) == 0; }
   std::int64_t Read(char* buffer, std::size_t size) override {
     return ReadSome(fd_.Get(), buffer, size);
   }
   bool ReadToEnd(std::string& text) override;
+  std::optional<FileIdentity> Identity() const override { return identity_; }
 
  private:
   Descriptor fd_;            // closing it frees the lock
   std::int64_t lockedSize_;  // the file's size when it was locked
+  FileIdentity identity_;    // device and inode of the file the descriptor holds
 };
 
 // Asks for a byte more than the file had when it was locked: a regular file's read that ends short
@@ -87,20 +92,27 @@ bool PosixHeldFile::ReadToEnd(std::string& text) {
 }  // namespace
 
 std::unique_ptr<HeldFile> PosixFileLocks::LockFile(const std::string& path) {
-  std::int64_t size = 0;
-  const int fd = OpenLocked(path, LOCK_EX, size);
-  return fd < 0 ? nullptr : std::make_unique<PosixHeldFile>(fd, size);
+  struct stat info {};
+  const int fd = OpenLocked(path, LOCK_EX, info);
+  return fd < 0 ? nullptr : std::make_unique<PosixHeldFile>(fd, info);
 }
 
 // Read as a held file is read, under a shared lock that goes with the descriptor.
 std::string PosixFileLocks::ReadSharedFile(const std::string& path) {
-  std::int64_t size = 0;
-  const int fd = OpenLocked(path, LOCK_SH, size);
+  struct stat info {};
+  const int fd = OpenLocked(path, LOCK_SH, info);
   if (fd < 0) throw EFOpenError(path);
-  PosixHeldFile shared(fd, size);
+  PosixHeldFile shared(fd, info);
   std::string text;
   if (!shared.ReadToEnd(text)) throw EFOpenError(path);
   return text;
+}
+
+// The file the path's links lead to, as opening it would find it.
+std::optional<FileIdentity> PosixFileLocks::IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOfStat(info);
 }
 
 }  // namespace quillaven

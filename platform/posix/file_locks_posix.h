@@ -18,6 +18,8 @@ class PosixFileLocks : public FileLocks {
   // Throws EFOpenError when path is not a regular file that can be opened and read, or another
   // opener holds it locked exclusively.
   std::string ReadSharedFile(const std::string& path) override;
+  // The device and inode of the file path leads to; none when it cannot be asked (missing).
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override;
 };
 
 }  // namespace quillaven

@@ -37,6 +37,14 @@ HANDLE OpenShared(const std::string& path, DWORD share) {
   return file.Release();
 }
 
+// The open file's volume and index; none when the system does not give them.
+std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 // Reads up to size bytes: the number read, 0 at the end, -1 on failure.
 std::int64_t ReadSome(HANDLE file, char* buffer, std::size_t size) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -47,7 +55,7 @@ std::int64_t ReadSome(HANDLE file, char* buffer, std::size_t size) {
 
 class Win32HeldFile : public HeldFile {
  public:
-  explicit Win32HeldFile(HANDLE file) : file_(file) {}
+  explicit Win32HeldFile(HANDLE file) : file_(file), identity_(IdentityOfHandle(file)) {}
   bool Rewind() override {
     LARGE_INTEGER start{};
     return SetFilePointerEx(file_.Get(), start, nullptr, FILE_BEGIN) != 0;
@@ -55,9 +63,11 @@ class Win32HeldFile : public HeldFile {
   std::int64_t Read(char* buffer, std::size_t size) override {
     return ReadSome(file_.Get(), buffer, size);
   }
+  std::optional<FileIdentity> Identity() const override { return identity_; }
 
  private:
   FileHandle file_;  // closing it ends the hold
+  std::optional<FileIdentity> identity_;
 };
 
 }  // namespace
@@ -79,6 +89,14 @@ std::string Win32FileLocks::ReadSharedFile(const std::string& path) {
     if (got < 0) throw EFOpenError(path);
     text.append(block, static_cast<std::size_t>(got));
   }
+}
+
+std::optional<FileIdentity> Win32FileLocks::IdentityOf(const std::string& path) {
+  FileHandle file(CreateFileA(path.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return std::nullopt;
+  return IdentityOfHandle(file.Get());
 }
 
 }  // namespace quillaven

@@ -18,6 +18,10 @@ class Win32FileLocks : public FileLocks {
   // cannot be opened or read, or another opener holds it without sharing or has it open for
   // writing.
   std::string ReadSharedFile(const std::string& path) override;
+  // The volume serial number and file index of the file path leads to, asked through an open
+  // for no access that shares everything, so it works beside a hold; none when it cannot be
+  // opened so (missing).
+  std::optional<FileIdentity> IdentityOf(const std::string& path) override;
 };
 
 }  // namespace quillaven

@@ -75,5 +75,92 @@ TEST_F(JobListTest, ATicketListedTwiceIsFoundAtItsLatestPanelThenAtTheOneBefore)
   EXPECT_EQ(jobs.FindJobPanel(folder_ / "jobs/other.prn.job"), &jobs[0]);
 }
 
+// A producer renames new files in under a listed job's names, as it is advised to write them.
+class JobListReplacementTest : public testing::JobListFixture {
+ protected:
+  void RenameIn(const std::string& data, const std::string& bytes) {
+    testing::WriteBytes(data + ".tmp", bytes);
+    testing::WriteBytes(data + ".job.tmp", "file=" + data + "\nname=second\nprinter=cap\n");
+    std::filesystem::rename(data + ".tmp", data);
+    std::filesystem::rename(data + ".job.tmp", data + ".job");
+  }
+  std::string Left(const std::string& path) const {
+    return "Delete file " + path + ". Left: the name leads to another file than the job's.";
+  }
+};
+
+// A job is the files it holds: a new pair under its names is a new job, listed apart, and neither
+// job's deletion takes the other's files, whichever prints first.
+TEST_F(JobListReplacementTest, NewFilesUnderAListedJobsNamesAreANewJobWhoseFilesTheFirstLeaves) {
+  JobList jobs(services_, jobsView_);
+  const std::string ticket = Ticket("label.prn");
+  const std::string data = folder_ / "jobs/label.prn";
+  jobs.AddJob(ticket);
+  EXPECT_TRUE(jobs.Listed(ticket));
+  RenameIn(data, "second label");
+  EXPECT_FALSE(jobs.Listed(ticket)) << "the new files are no listed job";
+  jobs.AddJob(ticket);
+  ASSERT_EQ(jobs.Count(), 2u);
+  EXPECT_TRUE(jobs[1].TheJob().DataFileHeld()) << "the new job holds its own data file";
+  EXPECT_EQ(jobs[1].TheJob().JobName(), "second");
+  EXPECT_TRUE(jobs.Listed(ticket));
+
+  transcript_.clear();
+  jobs[0].btnSendToPrinterClick();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[0].Printing(); }));
+  EXPECT_TRUE(jobs[0].Hidden());
+  EXPECT_EQ(testing::ReadBytes(data), "second label") << "the second job's data file was deleted";
+  EXPECT_TRUE(std::filesystem::exists(ticket)) << "the second job's ticket was deleted";
+  EXPECT_TRUE(Has(Logged(), Left(ticket)));
+  EXPECT_TRUE(Has(Logged(), Left(data)));
+  EXPECT_TRUE(jobs.Listed(ticket)) << "the second job still holds it";
+
+  jobs[1].btnSendToPrinterClick();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[1].Printing(); }));
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_FALSE(std::filesystem::exists(ticket));
+  EXPECT_EQ(printing_.Documents(), 2);
+}
+
+// Delete leaves what is no longer the job's with its line instead of the deletion's, and the
+// job listed in the files' place keeps them.
+TEST_F(JobListReplacementTest, DeleteLeavesFilesThatAreNoLongerTheJobs) {
+  JobList jobs(services_, jobsView_);
+  const std::string ticket = Ticket("label.prn");
+  const std::string data = folder_ / "jobs/label.prn";
+  jobs.AddJob(ticket);
+  RenameIn(data, "second label");
+  transcript_.clear();
+  jobs.BitBtn1Click(jobs[0]);
+  EXPECT_EQ(Logged(), (std::vector<std::string>{"Unlock file " + data, "Unlock file " + ticket,
+                                                Left(ticket), Left(data)}));
+  EXPECT_EQ(testing::ReadBytes(data), "second label");
+  EXPECT_FALSE(jobs.Listed(ticket));
+  jobs.AddJob(ticket);
+  EXPECT_TRUE(jobs.Listed(ticket));
+}
+
+// Every spelling of a listed ticket's path is the listed ticket; one that printed and went stays
+// listed while its path leads nowhere, and a new file there is a new job.
+TEST_F(JobListTest, AListedTicketIsListedUnderEverySpellingAndOncePrintedAway) {
+  JobList jobs(services_, jobsView_);
+  const std::string ticket = Ticket("x.prn");
+  jobs.AddJob(ticket);
+  for (const std::string& spelling :
+       {ticket, folder_ / "jobs/./x.prn.job", folder_ / "jobs//x.prn.job",
+        folder_ / "jobs/../jobs/x.prn.job"})
+    EXPECT_TRUE(jobs.Listed(spelling)) << spelling;
+  EXPECT_FALSE(jobs.Listed(folder_ / "jobs/y.prn.job"));
+  EXPECT_FALSE(jobs.Listed(""));
+
+  jobs[0].btnSendToPrinterClick();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[0].Printing(); }));
+  ASSERT_TRUE(jobs[0].Hidden());
+  for (const std::string& spelling : {ticket, folder_ / "jobs/./x.prn.job"})
+    EXPECT_TRUE(jobs.Listed(spelling)) << spelling << ", printed and gone";
+  Ticket("x.prn", "copies=2\n");
+  EXPECT_FALSE(jobs.Listed(ticket)) << "a new ticket under the name of one printed away";
+}
+
 }  // namespace
 }  // namespace quillaven

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "intake/job_list.h"
 #include "interfaces/exception.h"
 #include "job_list_fixture.h"
+#include "jobs/print_raw.h"
 
 namespace quillaven {
 namespace {
@@ -95,6 +97,39 @@ TEST_F(JobPanelTest, PrintWithoutDeletionSaysWhatPrintedAndKeepsTheFiles) {
   EXPECT_FALSE(panel.Hidden());
   EXPECT_TRUE(std::filesystem::exists(folder_ / "jobs/a.prn.job"));
   EXPECT_TRUE(panel.TheJob().DataFileHeld());
+}
+
+// An empty data file prints as an empty document where the spooler ends one; where it takes none
+// (CUPS), nothing printed, so nothing is deleted: the files stay and the panel says why.
+TEST_F(JobPanelTest, AnEmptyDataFileIsDeletedOnlyWhereItsEmptyDocumentPrinted) {
+  const struct {
+    bool refuseEmpty;
+    bool printed;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    printing_.refuseEmpty = c.refuseEmpty;
+    transcript_.clear();
+    JobList jobs(services_, jobsView_);
+    const std::string ticket = Ticket("empty.prn");
+    const std::string data = folder_ / "jobs/empty.prn";
+    testing::WriteBytes(data, "");
+    jobs.AddJob(ticket);
+    JobPanel& panel = jobs[0];
+    panel.SetCopies(2);
+    panel.btnSendToPrinterClick();
+    ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
+    EXPECT_EQ(panel.Hidden(), c.printed);
+    EXPECT_EQ(std::filesystem::exists(data), !c.printed);
+    EXPECT_EQ(std::filesystem::exists(ticket), !c.printed);
+    const auto lines = Logged();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kRawFileEmptyRefused), c.printed ? 0 : 2);
+    if (c.printed) continue;
+    EXPECT_EQ(panel.StatusText(),
+              "Nothing printed: the data file is empty, and the print service takes no empty "
+              "document. The job's files are kept.");
+    EXPECT_TRUE(panel.StatusIsProblem());
+    EXPECT_TRUE(panel.TheJob().DataFileHeld());
+  }
 }
 
 }  // namespace

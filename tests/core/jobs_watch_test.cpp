@@ -111,6 +111,30 @@ TEST_F(JobsWatchTest, ABatchIsListedInTheScansOrderAndNothingTwice) {
   EXPECT_TRUE(jobsWatch_.Listed("m.job"));
 }
 
+// A ticket renamed in over a listed one, with its data file, is a new job: listed once its
+// arrival is complete, though a job is listed under the same name.
+TEST_F(JobsWatchTest, ATicketRenamedOverAListedOneIsListedAsANewJob) {
+  jobsWatch_.Start(Jobs());
+  Ticket("label.prn");
+  Arrive({"label.prn.job"});
+  const std::string ticket = Jobs() + "label.prn.job";
+  testing::WriteBytes(Jobs() + ".label.tmp", "second label");
+  testing::WriteBytes(Jobs() + ".label.job.tmp",
+                      "file=" + Jobs() + "label.prn\nname=second\nprinter=cap\n");
+  std::filesystem::rename(Jobs() + ".label.tmp", Jobs() + "label.prn");
+  watch_.open.insert(ticket);  // its rename in is reported once it is there
+  std::filesystem::rename(Jobs() + ".label.job.tmp", ticket);
+  Arrive({"label.prn", "label.prn.job"});
+  EXPECT_EQ(Added(), std::vector<std::string>{ticket}) << "listed only once complete";
+  watch_.open.clear();
+  Arrive({"label.prn.job"});
+  Arrive({"label.prn.job"});
+  EXPECT_EQ(Added(), (std::vector<std::string>{ticket, ticket}));
+  ASSERT_EQ(jobs_.Count(), 2u);
+  EXPECT_EQ(jobs_[1].TheJob().JobName(), "second");
+  EXPECT_TRUE(jobs_[1].TheJob().DataFileHeld());
+}
+
 // Lost events and the folder's return list the folder again; its removal is logged; a stopped
 // watch lists nothing that was reported before it stopped.
 TEST_F(JobsWatchTest, RescansAfterLostEventsAndTheFoldersReturnAndNothingAfterStop) {

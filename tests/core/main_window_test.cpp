@@ -104,5 +104,35 @@ TEST_F(MainWindowTest, StartUpFillsTheMemoReportsAndListsWaitingJobsLast) {
   EXPECT_EQ(notifier_.changes.size(), 2u) << "Install announces its two passes";
 }
 
+// A hand-off of a ticket listed already, however its path is spelt, also once the job printed and
+// went, is a line in the run log, not an error; nothing is listed twice. New files under its
+// name are a new job.
+TEST_F(MainWindowTest, AHandOffOfAListedTicketIsALineAndNewFilesUnderItsNameAreANewJob) {
+  Ticket("a.prn");
+  auto window = Open("");
+  ASSERT_EQ(window->Jobs().Count(), 1u);
+  for (const std::string& text : {folder_ / "jobs/a.prn.job", folder_ / "jobs/./a.prn.job",
+                                  folder_ / "jobs//a.prn.job", std::string("a.prn.job")}) {
+    transcript_.clear();
+    EXPECT_NO_THROW(window->IPCServerClientRead(text)) << text;
+    EXPECT_EQ(Logged(), std::vector<std::string>{"Hand-off of a job listed already: " + text});
+  }
+  EXPECT_EQ(window->Jobs().Count(), 1u);
+
+  JobPanel& panel = window->Jobs()[0];
+  panel.btnSendToPrinterClick();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
+  ASSERT_TRUE(panel.Hidden());
+  transcript_.clear();
+  EXPECT_NO_THROW(window->IPCServerClientRead(folder_ / "jobs/a.prn.job"));
+  EXPECT_EQ(Logged(), std::vector<std::string>{"Hand-off of a job listed already: " +
+                                               folder_ / "jobs/a.prn.job"});
+
+  Ticket("a.prn", "copies=3\n");
+  window->IPCServerClientRead(folder_ / "jobs/a.prn.job");
+  ASSERT_EQ(window->Jobs().Count(), 2u);
+  EXPECT_EQ(window->Jobs()[1].GetCopies(), 3);
+}
+
 }  // namespace
 }  // namespace quillaven

@@ -160,9 +160,22 @@ TEST_F(PrintPressTest, AnEmptyDataFileCountsItsCopiesForProgress) {
   MakeJob("");
   spooler_.refuseEmpty = true;
   const PressReport report = Run(2);
-  EXPECT_EQ(listener_.progress, (std::vector<Handed>{{0, 2}, {1, 2}, {2, 2}}));
-  EXPECT_TRUE(report.AllCompleted()) << "nothing to print counts as printed, as before";
+  EXPECT_EQ(listener_.progress, (std::vector<Handed>{{0, 2}}));
+  EXPECT_EQ(report.empty, 2);
+  EXPECT_FALSE(report.AllCompleted()) << "nothing was printed, so nothing may be deleted";
   EXPECT_TRUE(status_.calls.empty()) << "a cancelled empty document has no number to follow";
+  EXPECT_EQ(listener_.lines(),
+            (std::vector<std::string>{kRawFileEmptyRefused, kRawFileEmptyRefused}));
+}
+
+TEST_F(PrintPressTest, AnEmptyDataFileTheSpoolerEndsIsPrinted) {
+  MakeJob("");
+  status_.jobs[101] = {State::kCompleted};
+  status_.jobs[102] = {State::kCompleted};
+  const PressReport report = Run(2);
+  EXPECT_EQ(listener_.progress, (std::vector<Handed>{{0, 2}, {1, 2}, {2, 2}}));
+  EXPECT_EQ(report.empty, 0);
+  EXPECT_TRUE(report.AllCompleted());
 }
 
 TEST_F(PrintPressTest, AFailedCopyIsLoggedAndTheNextOneStillGoes) {

@@ -169,23 +169,6 @@ TEST_F(PrintRawTest, AFileThatCannotBeRewoundIsNotSent) {
                         "ClosePrinter", "LOG ERROR: RAW file read failed."}));
 }
 
-TEST_F(PrintRawTest, AnEmptyFileTheSpoolerCannotEndIsCancelledAndCountsAsPrinted) {
-  spooler_.refuseEmpty = true;
-  FakeHeldFile file("");
-  EXPECT_TRUE(Print(&file));
-  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "EndPage",
-                                     "EndDocument", "CancelDocument", "ClosePrinter"}));
-}
-
-TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
-  spooler_.refuse = {"EndDocument"};
-  FakeHeldFile file("data");
-  EXPECT_FALSE(Print(&file));
-  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "Write(4)",
-                                     "EndPage", "EndDocument", "CancelDocument", "ClosePrinter",
-                                     "LOG Error: EndDocPrinter()"}));
-}
-
 // Counts what it is told and asks to stop once it has been asked stopAt times (0: never).
 class CountingListener : public RawPrintListener {
  public:
@@ -198,6 +181,39 @@ class CountingListener : public RawPrintListener {
   std::size_t asked = 0;
   std::size_t stopAt = 0;
 };
+
+// A spooler that ends an empty document prints it as any other; one that will not (CUPS) has
+// printed nothing, and says so: the document is cancelled and the copy is not taken for printed.
+TEST_F(PrintRawTest, AnEmptyFileIsPrintedWhereTheSpoolerEndsItAndSaidNotPrintedWhereNot) {
+  FakeHeldFile ended("");
+  EXPECT_TRUE(Print(&ended));
+  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "EndPage",
+                                     "EndDocument", "ClosePrinter"}));
+  EXPECT_EQ(spooler_.documents, std::vector<std::string>{""});
+
+  transcript_.clear();
+  spooler_.refuseEmpty = true;
+  FakeHeldFile refused("");
+  EXPECT_FALSE(Print(&refused));
+  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "EndPage",
+                                     "EndDocument", "CancelDocument", "ClosePrinter",
+                                     "LOG ERROR: RAW file empty; the spooler takes no empty "
+                                     "document."}));
+  CountingListener listener;
+  FakeHeldFile again("");
+  EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &again, listener),
+            RawPrintResult::kEmpty);
+  EXPECT_EQ(listener.lines, std::vector<std::string>{kRawFileEmptyRefused});
+}
+
+TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
+  spooler_.refuse = {"EndDocument"};
+  FakeHeldFile file("data");
+  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "Write(4)",
+                                     "EndPage", "EndDocument", "CancelDocument", "ClosePrinter",
+                                     "LOG Error: EndDocPrinter()"}));
+}
 
 TEST_F(PrintRawTest, AWatchedPrintTellsEachBlockHandedOverAndAsksBeforeEachRead) {
   FakeHeldFile file(Bytes(65537));

@@ -56,6 +56,28 @@ TEST(FileLocksTest, AHeldFileIsLockedAgainstEveryOtherOpenerUntilReleased) {
   EXPECT_NE(locks.LockFile(path), nullptr);
 }
 
+// flock does not stop a rename over a held file: the path then leads to another file than the one
+// held, which the identities tell apart; a link leads to its target.
+TEST(FileLocksTest, AFileRenamedOverAHeldOneIsAnotherFile) {
+  TestFolder folder;
+  const std::string path = folder / "a.prn";
+  WriteBytes(path, "first");
+  PosixFileLocks locks;
+  auto held = locks.LockFile(path);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(held->Identity());
+  EXPECT_EQ(locks.IdentityOf(path), held->Identity());
+  ASSERT_EQ(symlink(path.c_str(), (folder / "link").c_str()), 0);
+  EXPECT_EQ(locks.IdentityOf(folder / "link"), held->Identity());
+
+  WriteBytes(folder / "next.tmp", "second");
+  ASSERT_EQ(rename((folder / "next.tmp").c_str(), path.c_str()), 0);
+  ASSERT_TRUE(locks.IdentityOf(path));
+  EXPECT_NE(locks.IdentityOf(path), held->Identity());
+  EXPECT_EQ(ReadAll(*held), "first") << "the held file is still the one read";
+  EXPECT_FALSE(locks.IdentityOf(folder / "missing"));
+}
+
 TEST(FileLocksTest, OnlyExistingRegularFilesCanBeHeld) {
   TestFolder folder;
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);

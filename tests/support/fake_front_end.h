@@ -83,9 +83,16 @@ class InstantPrintService : public PrintService {
     bool OpenPrinter(const std::string& name) override { return !name.empty(); }
     bool StartDocument(const std::string&) override { return true; }
     bool StartPage() override { return true; }
-    bool Write(const char*, std::size_t) override { return true; }
+    bool Write(const char*, std::size_t size) override {
+      written_ += size;
+      return true;
+    }
     void EndPage() override {}
+    // With refuseEmpty, like CUPS, a document without bytes cannot be ended.
     bool EndDocument() override {
+      const bool refused = service_.refuseEmpty && written_ == 0;
+      written_ = 0;
+      if (refused) return false;
       std::lock_guard lock(service_.mutex_);
       id_ = ++service_.documents_;
       return true;
@@ -97,6 +104,7 @@ class InstantPrintService : public PrintService {
    private:
     InstantPrintService& service_;
     int id_ = 0;
+    std::size_t written_ = 0;
   };
   class Status : public SpoolerStatus {
    public:
@@ -115,6 +123,8 @@ class InstantPrintService : public PrintService {
     std::lock_guard lock(mutex_);
     return documents_;
   }
+  // Set before printing: documents without bytes are refused, as CUPS refuses them.
+  bool refuseEmpty = false;
 
  private:
   mutable std::mutex mutex_;

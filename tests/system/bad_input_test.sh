@@ -32,7 +32,9 @@ for text in "$J/garbage.job" "$J/huge-line.job" "$(printf 'bad\x01\x7f\xff path'
   "$(head -c 5000 /dev/zero | tr '\0' '/')"; do
   "$APP/quillaven" "$text" 2>/dev/null || true
 done
-check "a held ticket gives the open error" wait_for grep -aqxF "quillaven: Cannot open file $J/garbage.job." "$WORK/running.out"
+check "a listed ticket handed over is a line, not a box" \
+  wait_for log_has_line "Hand-off of a job listed already: $J/garbage.job"
+check "and no box for it" bash -c "! grep -aqF 'garbage.job' '$WORK/running.out'"
 check "a folder gives the open error" wait_for grep -aqxF "quillaven: Cannot open file $J." "$WORK/running.out"
 check "still running" kill -0 "$RUNNING"
 check "ends with status 0" stopped_with_0

@@ -137,18 +137,17 @@ listed_order() {
 check "in order" test "$(listed_order)" = "$(printf 'Lock file successfully: %s\n' \
   "$WORK/my jobs/first.job" "$WORK/my jobs/second.job")"
 
-# The same path twice: one panel; the second attempt's error in the exception box; the program
-# and the listener go on.
+# The same path twice: one panel; the second hand-off is a line in the run log, not a box; the
+# program and the listener go on.
 TWICE="$WORK/my jobs/twice.job"
 ticket "$TWICE"
 check "twice: first start" "$APP/quillaven" "$TWICE"
 check "twice: first listed" wait_for listed "$TWICE"
-status=0
-"$APP/quillaven" "$TWICE" 2>"$WORK/err" || status=$?
-check "twice: second start not taken" test "$status" -eq 1
-check "twice: second start says why" grep -qxF "Cannot open file $TWICE" "$WORK/err"
-check "twice: second attempt's error" wait_for is 1 box_count "Cannot open file $TWICE."
-check "twice: both attempts logged" is 2 count_line "Add Job: $TWICE"
+check "twice: second start" "$APP/quillaven" "$TWICE"
+check "twice: second hand-off's line" \
+  wait_for is 1 count_line "Hand-off of a job listed already: $TWICE"
+check "twice: no box" is 0 box_count "Cannot open file $TWICE."
+check "twice: listed once" is 1 count_line "Add Job: $TWICE"
 check "twice: one panel" listed "$TWICE"
 ticket "$WORK/my jobs/after twice.job"
 check "after the error: next start" "$APP/quillaven" "$WORK/my jobs/after twice.job"

@@ -59,12 +59,14 @@ n=$((n + 1))
 check "no filter: PostScript-like data captured" captured "$n"
 check "no filter: bytes as they were" cmp -s "$LAST.data" "$JOBS/ps"
 
-# An empty file: nothing to print, and the job that could not be finished is cancelled.
+# An empty file: CUPS takes no empty document, so nothing printed; that is said, and the job that
+# could not be finished is cancelled.
 make_job empty 0
 before=$(cancels)
 print empty
-check "empty: result true" test "$STATUS" -eq 0
-check "empty: no error logged" bash -c "! grep -q -i error '$WORK/log'"
+check "empty: result false" test "$STATUS" -eq 1
+check "empty: said in the log" logged "ERROR: RAW file empty; the spooler takes no empty document."
+check "empty: no other error logged" test "$(grep -c -i error "$WORK/log")" -eq 1
 check "empty: job cancelled" test "$(cancels)" -eq $((before + 1))
 check "empty: nothing held" nothing_pending
 check "empty: nothing captured" test "$(captures)" -eq "$n"

@@ -53,6 +53,26 @@ TEST_F(FileLocksTest, AHeldFileIsRefusedToEveryOtherOpenerAndFreedWithItsHolder)
   EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
+// The hold refuses a replacement: nothing can be renamed over a held file, which the path leads
+// to all along; once it is free, the file renamed in under its name is another.
+TEST_F(FileLocksTest, AHeldFileKeepsItsNameAndAFileRenamedInOnceItIsFreeIsAnother) {
+  const std::string path = File("a.prn", "first");
+  const std::string next = File("next.tmp", "second");
+  auto held = locks_.LockFile(path);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(held->Identity());
+  EXPECT_EQ(locks_.IdentityOf(path), held->Identity()) << "asked beside the hold";
+  EXPECT_FALSE(MoveFileExA(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+      << "a held file was replaced";
+  EXPECT_EQ(locks_.IdentityOf(path), held->Identity());
+  const std::optional<FileIdentity> first = held->Identity();
+  held.reset();
+  ASSERT_TRUE(MoveFileExA(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(locks_.IdentityOf(path));
+  EXPECT_NE(locks_.IdentityOf(path), first);
+  EXPECT_FALSE(locks_.IdentityOf(folder_ / "missing"));
+}
+
 TEST_F(FileLocksTest, AFileHeldByAnotherProcessIsRefusedHereUntilThatProcessEnds) {
   const std::string path = File("a.prn.job");
   NamedEvent ready("held");

@@ -195,13 +195,15 @@ TEST_F(AnsiFolderTest, TicketsAreListedAndTheirFilesDeleted) {
   // The bare names the scan hands on open from the jobs folder, which is now the current one.
   EXPECT_EQ(ReadAnsiFile(list[1]), "bytes of " + resume_ + ".job");
 
-  DeleteJobFilesLogged(resume_);
+  Win32FileLocks locks;
+  DeleteJobFilesLogged(locks, {resume_ + ".job", locks.IdentityOf(resume_ + ".job")},
+                       {resume_, locks.IdentityOf(resume_)});
   EXPECT_FALSE(IsFile(jobs + resume_ + ".job"));
   EXPECT_FALSE(IsFile(jobs + resume_));
   ASSERT_EQ(lines_.Count(), 2u);
   EXPECT_EQ(lines_[0], "Delete file " + resume_ + ".job. Successfully.");
   EXPECT_EQ(lines_[1], "Delete file " + resume_ + ". Successfully.");
-  DeleteJobFilesQuietly(jobs + "plain");
+  DeleteJobFilesQuietly(locks, {jobs + "plain.job", std::nullopt}, {jobs + "plain", std::nullopt});
   EXPECT_FALSE(IsFile(jobs + "plain.job"));
   EXPECT_FALSE(IsFile(jobs + "plain"));
 }
