@@ -42,7 +42,7 @@ int RunInstance(ProcessServices& services) {
         services.guard);
   }
   const std::string settingsPath = SettingsFilePath(services.exeDir);
-  LoadSettings(settingsPath);
+  LoadSettings(settingsPath, services.settingsFile);
   RunGuarded(*frontEnd, settingsPath, services.files);
   // The window and its panels go before the guard: every job's files are free by the time a new
   // start can take the run, so it can list them all.

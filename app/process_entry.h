@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interfaces/file_appender.h"
+#include "interfaces/file_reader.h"
 #include "interfaces/file_replacer.h"
 #include "interfaces/front_end.h"
 #include "interfaces/hand_off_client.h"
@@ -16,9 +17,10 @@ namespace quillaven {
 struct ProcessServices {
   InstanceGuard& guard;
   HandOffClient& handOff;
-  const FileReplacer& files;     // saves the settings file
-  const FileAppender& logFiles;  // appends each line of the run log
-  std::string exeDir;            // ends in the platform's separator
+  const FileReplacer& files;       // saves the settings file
+  const FileReader& settingsFile;  // reads the settings file at the start
+  const FileAppender& logFiles;    // appends each line of the run log
+  std::string exeDir;              // ends in the platform's separator
   // Loads the windowing layer; throws Exception when it cannot be loaded.
   std::function<std::unique_ptr<FrontEnd>()> loadFrontEnd;
 };

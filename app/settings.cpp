@@ -14,10 +14,10 @@ StringList& SettingsList() {
 
 std::string SettingsFilePath(const std::string& exeDir) { return exeDir + kSettingsFileName; }
 
-void LoadSettings(const std::string& path) {
+void LoadSettings(const std::string& path, const FileReader& files) {
   SettingsList().Clear();
   try {
-    SettingsList().LoadFromFile(path);
+    SettingsList().LoadFromFile(path, files, kMaxSettingsFileSize);
   } catch (const EFOpenError& error) {
     ToLog(kLogChannel, error.Message());
   }

@@ -2,9 +2,11 @@
 // AutoPrint, each a truth value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "base/string_list.h"
+#include "interfaces/file_reader.h"
 #include "interfaces/file_replacer.h"
 
 namespace quillaven {
@@ -13,6 +15,9 @@ inline constexpr char kSettingsFileName[] = "quillaven.cfg";
 inline constexpr char kMiniToExit[] = "MiniToExit";
 inline constexpr char kWatchJobs[] = "WatchJobs";
 inline constexpr char kAutoPrint[] = "AutoPrint";
+// The longest settings file that is read: the program writes a few short lines, and a file beyond
+// this is no settings file of its.
+inline constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
 
 // The process-wide settings, in file order; lives until the process ends.
 StringList& SettingsList();
@@ -20,9 +25,10 @@ StringList& SettingsList();
 // Full path of the settings file for the executable directory exeDir (ending in its separator).
 std::string SettingsFilePath(const std::string& exeDir);
 
-// Fills SettingsList from path. A file that cannot be opened leaves the list empty and logs
-// "Cannot open file <path>".
-void LoadSettings(const std::string& path);
+// Fills SettingsList from path, read through files. A file that cannot be opened, is not a regular
+// file (a folder, a device, a pipe) or is longer than kMaxSettingsFileSize leaves the list empty
+// and logs "Cannot open file <path>".
+void LoadSettings(const std::string& path, const FileReader& files);
 // Writes SettingsList to path through files. Throws EFCreateError ("Cannot create file <path>").
 void SaveSettings(const std::string& path, const FileReplacer& files);
 

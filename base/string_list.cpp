@@ -63,6 +63,11 @@ void StringList::LoadFromFile(const std::string& path) {
   SetText(text);
 }
 
+void StringList::LoadFromFile(const std::string& path, const FileReader& files,
+                              std::size_t maxSize) {
+  SetText(files.ReadWhole(path, maxSize));
+}
+
 void StringList::SaveToFile(const std::string& path, const FileReplacer& files) const {
   files.Replace(path, Text());
 }

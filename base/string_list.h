@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interfaces/file_reader.h"
 #include "interfaces/file_replacer.h"
 
 namespace quillaven {
@@ -18,8 +19,12 @@ class StringList {
   // Every line followed by CR LF, the last one included.
   std::string Text() const;
 
-  // Reads the whole file into the list. Throws EFOpenError when it cannot be opened.
+  // Reads the whole file into the list. Throws EFOpenError when it cannot be opened. Whatever
+  // opens is read, a pipe (which waits for a writer) or a device as well.
   void LoadFromFile(const std::string& path);
+  // Reads the whole file at path into the list through files. Throws EFOpenError when it is not a
+  // regular file that can be read, or holds more than maxSize bytes; the list is then unchanged.
+  void LoadFromFile(const std::string& path, const FileReader& files, std::size_t maxSize);
   // Writes the list to path through files, which replaces the content only once every byte is
   // written, so a failed save leaves the old file whole. Throws EFCreateError when it cannot be
   // written.

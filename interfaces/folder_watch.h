@@ -12,7 +12,8 @@ class FolderWatchListener {
  public:
   virtual ~FolderWatchListener() = default;
   // Files named names (bare names, in the order the system told them) were closed after writing
-  // or moved into the folder.
+  // or moved into the folder, or made in it whole at once (a link, a second name of a file); a
+  // file that WriterDone found still being written may be told by its name once it is closed.
   virtual void FilesArrived(const std::vector<std::string>& names) = 0;
   // The notification may have lost events (its queue overflowed): the folder must be listed again.
   virtual void EventsLost() = 0;

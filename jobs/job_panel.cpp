@@ -120,28 +120,32 @@ void JobPanel::SetCopies(int copies) {
   observer_.CopiesChanged(*this);
 }
 
-int CopiesOfText(const std::string& text, int current) {
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  const bool negative = at < text.size() && text[at] == '-';
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+int CopiesOfText(const std::string& text, const std::string& separator, int current) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string::npos) return current;
+  const std::size_t end = text.find_last_not_of(' ') + 1;
+  const bool negative = text[at] == '-';
+  if (text[at] == '-' || text[at] == '+') ++at;
   long long count = 0;
   bool digits = false;
-  for (; at < text.size(); ++at) {
+  while (at < end) {
     const char c = text[at];
     if (c >= '0' && c <= '9') {
       digits = true;
       count = std::min<long long>(count * 10 + (c - '0'), kMaxCopies + 1LL);
-    } else if (c != ',' && c != '.' && c != ' ' && c != '\'') {
-      return current;  // no number
+      ++at;
+    } else if (!separator.empty() && text.compare(at, separator.size(), separator) == 0) {
+      at += separator.size();
+    } else {
+      return current;  // another mark: no whole number as the control reads it
     }
   }
   if (!digits) return current;
   return static_cast<int>(std::clamp<long long>(negative ? -count : count, kMinCopies, kMaxCopies));
 }
 
-void JobPanel::EnterCopies(const std::string& text) {
-  copies_ = CopiesOfText(text, copies_);
+void JobPanel::EnterCopies(const std::string& text, const std::string& separator) {
+  copies_ = CopiesOfText(text, separator, copies_);
   observer_.CopiesChanged(*this);
 }
 

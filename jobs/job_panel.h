@@ -27,9 +27,12 @@ std::int32_t JobCounter();
 inline constexpr int kMinCopies = 1;
 inline constexpr int kMaxCopies = 10000;
 
-// The count of copies the copies box's text stands for, kept within kMinCopies..kMaxCopies
-// (thousands separators and blanks skipped); current where the text is no number.
-int CopiesOfText(const std::string& text, int current);
+// The count of copies the copies box's text stands for, read as the spin control reads its edit:
+// blanks around it, an optional sign, then decimal digits among which only separator, the
+// locale's thousands separator as the front end knows it (empty: none), is skipped; any other mark
+// makes it no number. A number is kept within kMinCopies..kMaxCopies; current where the text is
+// no number.
+int CopiesOfText(const std::string& text, const std::string& separator, int current);
 
 // Which of Print, Cancel and Delete work.
 struct JobPanelButtons {
@@ -89,9 +92,10 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   // Sets the copies box, kept within kMinCopies..kMaxCopies as the spin box keeps it.
   void SetCopies(int copies);
   // The copies box's text was left or Print is pressed: the box comes to the count that prints,
-  // the text's number kept within kMinCopies..kMaxCopies (its thousands separators skipped), or
-  // the count it showed before where the text is no number. The view is told either way.
-  void EnterCopies(const std::string& text);
+  // the text read by CopiesOfText with separator, the locale's thousands separator, or the count
+  // it had before where the text is no number. The view is told either way, so it shows the count
+  // before anything prints.
+  void EnterCopies(const std::string& text, const std::string& separator);
   // Whether a typed character may reach the copies box: nothing above "9" does.
   static bool edCopiesKeyPress(char key) { return static_cast<unsigned char>(key) <= '9'; }
   bool DeleteAfterPrinting() const { return deleteAfterPrinting_; }

@@ -6,6 +6,7 @@
 #include "base/program_paths.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/file_appender_posix.h"
+#include "platform/posix/file_reader_posix.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "platform/posix/front_end_module.h"
 #include "platform/posix/hand_off_client_posix.h"
@@ -24,8 +25,14 @@ extern "C" __attribute__((visibility("default"))) int QuillavenRunInstance(
   ReserveDescriptors(FolderEntryCount(paths.JobsDir));
   PosixHandOffClient handOff;
   PosixFileReplacer files;
+  PosixFileReader settingsFile;
   PosixFileAppender logFiles;
-  ProcessServices services{guard,    handOff, files,
-                           logFiles, exeDir,  [&] { return LoadFrontEndModule(exeDir); }};
+  ProcessServices services{guard,
+                           handOff,
+                           files,
+                           settingsFile,
+                           logFiles,
+                           exeDir,
+                           [&] { return LoadFrontEndModule(exeDir); }};
   return RunInstance(services);
 }

@@ -6,6 +6,7 @@
 #include "app/process_entry.h"
 #include "platform/win32/executable_path_win32.h"
 #include "platform/win32/file_appender_win32.h"
+#include "platform/win32/file_reader_win32.h"
 #include "platform/win32/file_replacer_win32.h"
 #include "platform/win32/hand_off_client_win32.h"
 #include "platform/win32/instance_guard_win32.h"
@@ -16,8 +17,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32InstanceGuard guard;
   Win32HandOffClient handOff;
   Win32FileReplacer files;
+  Win32FileReader settingsFile;
   Win32FileAppender logFiles;
   ProcessServices services{
-      guard, handOff, files, logFiles, ExecutableFolder(), CreateWin32FrontEnd};
+      guard, handOff, files, settingsFile, logFiles, ExecutableFolder(), CreateWin32FrontEnd};
   return RunProcess(CommandLineText(GetCommandLineA()), services);
 }

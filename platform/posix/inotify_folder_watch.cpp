@@ -1,11 +1,13 @@
-// InotifyFolderWatch: the folder's closes and moves in, its removal and return, and the queue's
-// overflow, told to the listener batch by batch.
+// InotifyFolderWatch: the folder's closes, moves in and links made, its removal and return, the
+// closes of files still being written, and the queue's overflow, told to the listener batch by
+// batch.
 #include "platform/posix/inotify_folder_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +19,11 @@ namespace quillaven {
 namespace {
 
 inline constexpr std::uint32_t kFolderEvents =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 inline constexpr std::uint32_t kParentEvents =
     IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+// The next close after writing of one file, through whichever of its names it was opened.
+inline constexpr std::uint32_t kCloserEvents = IN_CLOSE_WRITE | IN_ONESHOT;
 
 [[noreturn]] void RaiseInOutError(int error, const std::string& what) {
   throw EInOutError(error, what + ": " + std::strerror(error));
@@ -36,6 +40,24 @@ void IgnoreLeaseBreaks() {
 void CloseDescriptor(int& descriptor) {
   if (descriptor >= 0) close(descriptor);
   descriptor = -1;
+}
+
+// Whether a writer holds the open file: a read lease is refused while one does.
+bool HeldForWriting(int file) {
+  if (fcntl(file, F_SETLEASE, F_RDLCK) == 0) {
+    fcntl(file, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
+}
+
+// Whether an entry just made at path is told by its creation alone: a new file is told when its
+// writer closes it, but a link, a second name of a file, a pipe or a device is made whole at once
+// and no close of it may ever reach the folder.
+bool MadeWhole(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || info.st_nlink > 1;
 }
 
 }  // namespace
@@ -83,18 +105,51 @@ void InotifyFolderWatch::Stop() {
   Close();
 }
 
+// The close is looked out for before the second look: a writer that closes in between is seen
+// by one of the two.
 bool InotifyFolderWatch::WriterDone(const std::string& path) {
   const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (file < 0) return true;
-  const bool written = fcntl(file, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN;
-  if (!written) fcntl(file, F_SETLEASE, F_UNLCK);
+  bool done = !HeldForWriting(file);
+  if (!done && LookOutForClose(path)) done = !HeldForWriting(file);
   close(file);
-  return !written;
+  return done;
+}
+
+bool InotifyFolderWatch::LookOutForClose(const std::string& path) {
+  std::lock_guard lock(closersMutex_);
+  if (inotify_ < 0) return false;
+  const int watch = inotify_add_watch(inotify_, path.c_str(), kCloserEvents);
+  if (watch < 0) return false;
+  closers_[watch].insert(ReportedName(path));
+  return true;
+}
+
+std::string InotifyFolderWatch::ReportedName(const std::string& path) const {
+  const std::string inFolder = folder_ + "/";
+  if (path.starts_with(inFolder) && path.find('/', inFolder.size()) == std::string::npos)
+    return path.substr(inFolder.size());
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool InotifyFolderWatch::WatchFolder() {
   folderWatch_ = inotify_add_watch(inotify_, folder_.c_str(), kFolderEvents);
   return folderWatch_ >= 0;
+}
+
+// A watch of the folder that is there already gives back its own number; another number is
+// another folder now at the name (a link made to one, or one moved in over it), which takes the
+// place of the old.
+void InotifyFolderWatch::WatchAgain(Batch& batch) {
+  const int watch = inotify_add_watch(inotify_, folder_.c_str(), kFolderEvents);
+  if (watch < 0 || watch == folderWatch_) return;
+  if (folderWatch_ >= 0) {
+    inotify_rm_watch(inotify_, folderWatch_);
+    batch.removed = true;
+  }
+  folderWatch_ = watch;
+  batch.madeAgain = true;
 }
 
 // Waits on the events and the wake-up pipe only: no time-out, as nothing is polled.
@@ -129,7 +184,9 @@ bool InotifyFolderWatch::ReadEvents(Batch& batch) {
 
 // The folder's removal is seen in its parent: its own IN_DELETE_SELF waits until nothing holds it
 // any more, and this process's working folder may. Its watch is let go then; watch numbers are
-// not reused at once, so late events of an old watch match neither.
+// not reused at once, so late events of an old watch match neither. The parent's events of the
+// folder's name count whatever the name is: a link to a folder stands for the folder, so its
+// removal removes the folder and its making makes it again.
 void InotifyFolderWatch::Handle(const inotify_event& event, Batch& batch) {
   const std::string name = event.len > 0 ? std::string(event.name) : std::string();
   if (event.mask & IN_Q_OVERFLOW) {
@@ -142,16 +199,31 @@ void InotifyFolderWatch::Handle(const inotify_event& event, Batch& batch) {
     } else if ((event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && !(event.mask & IN_ISDIR) &&
                !name.empty()) {
       batch.names.push_back(name);
+    } else if ((event.mask & IN_CREATE) && !(event.mask & IN_ISDIR) && !name.empty() &&
+               MadeWhole(folder_ + "/" + name)) {
+      batch.names.push_back(name);
     }
-  } else if (event.wd == parentWatch_ && (event.mask & IN_ISDIR) && name == name_) {
+  } else if (event.wd == parentWatch_ && name == name_) {
     if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) && folderWatch_ >= 0) {
       inotify_rm_watch(inotify_, folderWatch_);
       folderWatch_ = -1;
       batch.removed = true;
-    } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && folderWatch_ < 0 && WatchFolder()) {
-      batch.madeAgain = true;
+    } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+      WatchAgain(batch);
     }
+  } else {
+    HandleCloser(event, batch);
   }
+}
+
+// A file looked out for was closed after writing: each name it was asked by is reported once.
+void InotifyFolderWatch::HandleCloser(const inotify_event& event, Batch& batch) {
+  std::lock_guard lock(closersMutex_);
+  const auto closer = closers_.find(event.wd);
+  if (closer == closers_.end()) return;
+  if (event.mask & IN_CLOSE_WRITE)
+    batch.names.insert(batch.names.end(), closer->second.begin(), closer->second.end());
+  closers_.erase(closer);
 }
 
 // Arrivals come before the removal that followed them; the return after both.
@@ -170,6 +242,8 @@ void InotifyFolderWatch::Report(const Batch& batch) {
 }
 
 void InotifyFolderWatch::Close() {
+  std::lock_guard lock(closersMutex_);
+  closers_.clear();
   CloseDescriptor(inotify_);
   CloseDescriptor(wake_[0]);
   CloseDescriptor(wake_[1]);

@@ -35,12 +35,13 @@ TEST_F(JobPanelShownTest, TheCopiesTextComesToTheCountThatPrints) {
       {"0", 1}, {"-5", 1},        {" 12 ", 12},      {"", 3},
       {"-", 3}, {"1.5x", 3},      {"+4", 4},
   };
-  for (const auto& c : cases) EXPECT_EQ(CopiesOfText(c.text, 3), c.copies) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(CopiesOfText(c.text, ",", 3), c.copies) << '"' << c.text << '"';
 
   JobList jobs(services_, jobsView_);
   jobs.AddJob(Ticket("a", "copies=3\n"));
   jobsView_.notices.clear();
-  jobs[0].EnterCopies("20000");
+  jobs[0].EnterCopies("20000", ",");
   EXPECT_EQ(jobs[0].GetCopies(), 10000);
   EXPECT_EQ(jobsView_.notices, std::vector<std::string>{"changed " + jobs[0].Name() + " copies"})
       << "the box is told to show the count";

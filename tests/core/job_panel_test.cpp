@@ -67,6 +67,69 @@ TEST_F(JobPanelTest, CopiesStayInTheSpinBoxRangeAndTypedCharactersAboveNineAreRe
     EXPECT_FALSE(JobPanel::edCopiesKeyPress(key)) << key;
 }
 
+// The copies text is read as the spin control reads its edit: only the locale's own thousands
+// separator is skipped, any other mark leaves the count it had, and a number comes into range.
+TEST_F(JobPanelTest, TheCopiesTextIsReadWithTheLocalesThousandsSeparatorOnly) {
+  const std::string narrowSpace = "\xE2\x80\xAF";  // U+202F, as some locales group digits
+  const struct {
+    std::string text;
+    std::string separator;
+    int copies;
+  } cases[] = {
+      {"2.5", ",", 4},
+      {"2,5", ",", 25},
+      {"1,234", ",", 1234},
+      {"12345", ",", 10000},
+      {"51,234", ",", 10000},
+      {"10001", ",", 10000},
+      {"1.234", ",", 4},
+      {"1'234", ",", 4},
+      {"1 234", ",", 4},
+      {"2.5", ".", 25},
+      {"2,5", ".", 4},
+      {"1.234", ".", 1234},
+      {"1,234", "", 4},
+      {"1234", "", 1234},
+      {" 7 ", ",", 7},
+      {"+7", ",", 7},
+      {"-7", ",", 1},
+      {"0", ",", 1},
+      {"", ",", 4},
+      {"   ", ",", 4},
+      {",", ",", 4},
+      {"-", ",", 4},
+      {"7-", ",", 4},
+      {"0x10", ",", 4},
+      {"1" + narrowSpace + "234", narrowSpace, 1234},
+      {"1\xE2\x80"
+       "234",
+       narrowSpace, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CopiesOfText(c.text, c.separator, 4), c.copies)
+        << '"' << c.text << "\" with separator \"" << c.separator << '"';
+}
+
+// Print comes after the box has been brought to the count it prints, and prints that count.
+TEST_F(JobPanelTest, EnteredCopiesTextPrintsTheCountTheBoxShows) {
+  JobList jobs(services_, jobsView_);
+  jobs.AddJob(Ticket("a.prn", "copies=2\n"));
+  JobPanel& panel = jobs[0];
+  panel.SetDeleteAfterPrinting(false);
+  jobsView_.notices.clear();
+  panel.EnterCopies("2.5", ",");
+  EXPECT_EQ(panel.GetCopies(), 2) << "a decimal point is no thousands separator";
+  EXPECT_EQ(jobsView_.notices, std::vector<std::string>{"changed " + panel.Name() + " copies"})
+      << "the box is told to show the count it kept";
+  panel.EnterCopies("3,0", ".");
+  EXPECT_EQ(panel.GetCopies(), 2);
+  panel.EnterCopies("0,003", ",");
+  EXPECT_EQ(panel.GetCopies(), 3);
+  panel.btnSendToPrinterClick();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); })) << "waited for the press";
+  EXPECT_EQ(printing_.Documents(), 3);
+}
+
 TEST_F(JobPanelTest, PrintWithDeletionTakesTheFilesAndHidesThePanel) {
   JobList jobs(services_, jobsView_);
   jobs.AddJob(Ticket("a.prn", "copies=2\n"));

@@ -46,10 +46,13 @@ TEST_F(ProcessEndTest, TheWindowGoesBeforeTheGuardIsReleased) {
   RecordingGuard guard(steps);
   NoHandOff handOff;
   const FileReplacer& files = testing::SystemFileReplacer();
-  ProcessServices services{
-      guard,         handOff,
-      files,         testing::SystemFileAppender(),
-      folder.Path(), [&] { return std::make_unique<RecordingFrontEnd>(steps); }};
+  ProcessServices services{guard,
+                           handOff,
+                           files,
+                           testing::SystemFileReader(),
+                           testing::SystemFileAppender(),
+                           folder.Path(),
+                           [&] { return std::make_unique<RecordingFrontEnd>(steps); }};
   EXPECT_EQ(RunProcess("", services), 0);
   EXPECT_EQ(steps, (Steps{"run", "window gone", "guard released"}));
 }

@@ -69,13 +69,18 @@ struct FakeFrontEnd : FrontEnd {
 class ProcessEntryTest : public testing::LogRegistryTest {
  protected:
   int Run(const std::string& text = "") {
-    ProcessServices services{
-        guard_, client_, files_, testing::SystemFileAppender(), folder_.Path(), [this] {
-          loads_++;
-          auto frontEnd = std::make_unique<FakeFrontEnd>(&shown_);
-          frontEnd->run = run_;
-          return std::unique_ptr<FrontEnd>(std::move(frontEnd));
-        }};
+    ProcessServices services{guard_,
+                             client_,
+                             files_,
+                             testing::SystemFileReader(),
+                             testing::SystemFileAppender(),
+                             folder_.Path(),
+                             [this] {
+                               loads_++;
+                               auto frontEnd = std::make_unique<FakeFrontEnd>(&shown_);
+                               frontEnd->run = run_;
+                               return std::unique_ptr<FrontEnd>(std::move(frontEnd));
+                             }};
     return RunProcess(text, services);
   }
   std::string RunLog() {

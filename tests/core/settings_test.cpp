@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "system_services.h"
@@ -20,7 +22,7 @@ class SettingsTest : public testing::LogRegistryTest {
   void SetUp() override { SetLog(&log_); }
   std::string Load(const std::string& bytes) {
     WriteBytes(path_, bytes);
-    LoadSettings(path_);
+    LoadSettings(path_, reader_);
     return path_;
   }
   std::string SavedBytes() {
@@ -30,13 +32,14 @@ class SettingsTest : public testing::LogRegistryTest {
 
   TestFolder folder_;
   const FileReplacer& files_ = testing::SystemFileReplacer();
+  const FileReader& reader_ = testing::SystemFileReader();
   std::string path_ = SettingsFilePath(folder_.Path());
   StringList logged_;
   TStringsLog log_{{10}, logged_};
 };
 
 TEST_F(SettingsTest, AMissingFileLogsCannotOpenAndSavesAnEmptyFile) {
-  LoadSettings(path_);
+  LoadSettings(path_, reader_);
   ASSERT_EQ(logged_.Count(), 1u);
   EXPECT_EQ(logged_[0], "Cannot open file " + folder_.Path() + "quillaven.cfg");
   EXPECT_FALSE(MiniToExitValue());
@@ -88,9 +91,33 @@ TEST_F(SettingsTest, GarbageLoadsByTheRulesAndSavesBack) {
   for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) % 255 + 1);
   Load(garbage + std::string(300000, 'L'));
   SaveSettings(path_, files_);
-  LoadSettings(path_);
+  LoadSettings(path_, reader_);
   EXPECT_FALSE(MiniToExitValue());
   EXPECT_EQ(logged_.Count(), 0u);
+}
+
+// A settings file is a few short lines: one longer than the bound is not read at all, and the run
+// starts as a first run does, as it does where a folder stands in the file's place.
+TEST_F(SettingsTest, AFileLongerThanTheBoundOrAFolderIsNotReadAndGivesTheDefaults) {
+  const std::string atTheBound = "MiniToExit=1\r\n" + std::string(kMaxSettingsFileSize - 14, 'x');
+  ASSERT_EQ(atTheBound.size(), kMaxSettingsFileSize);
+  Load(atTheBound);
+  EXPECT_TRUE(MiniToExitValue()) << "a file of the bound's length is read";
+  EXPECT_EQ(logged_.Count(), 0u);
+
+  Load(atTheBound + "x");
+  EXPECT_FALSE(MiniToExitValue()) << "a byte more is not read";
+  EXPECT_EQ(SettingsList().Count(), 0u);
+  ASSERT_EQ(logged_.Count(), 1u);
+  EXPECT_EQ(logged_[0], "Cannot open file " + path_);
+
+  std::filesystem::remove(path_);
+  std::filesystem::create_directory(path_);
+  logged_.Clear();
+  LoadSettings(path_, reader_);
+  EXPECT_EQ(SettingsList().Count(), 0u);
+  ASSERT_EQ(logged_.Count(), 1u);
+  EXPECT_EQ(logged_[0], "Cannot open file " + path_);
 }
 
 }  // namespace

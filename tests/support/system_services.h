@@ -6,12 +6,15 @@
 #include <string>
 
 #include "interfaces/file_appender.h"
+#include "interfaces/file_reader.h"
 #include "interfaces/file_replacer.h"
 
 namespace quillaven::testing {
 
 // The platform's replacer of a file's whole content.
 const FileReplacer& SystemFileReplacer();
+// The platform's reader of a small regular file, as the settings file is read.
+const FileReader& SystemFileReader();
 // The platform's appender of a line to an existing file, as the run log writes.
 const FileAppender& SystemFileAppender();
 // Makes the file at path read-only, so a save to it fails; false where this process may write it

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/posix/file_appender_posix.h"
+#include "platform/posix/file_reader_posix.h"
 #include "platform/posix/file_replacer_posix.h"
 #include "system_services.h"
 
@@ -14,6 +15,11 @@ namespace quillaven::testing {
 const FileReplacer& SystemFileReplacer() {
   static const PosixFileReplacer replacer;
   return replacer;
+}
+
+const FileReader& SystemFileReader() {
+  static const PosixFileReader reader;
+  return reader;
 }
 
 const FileAppender& SystemFileAppender() {

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "platform/win32/file_appender_win32.h"
+#include "platform/win32/file_reader_win32.h"
 #include "platform/win32/file_replacer_win32.h"
 #include "system_services.h"
 
@@ -13,6 +14,11 @@ namespace quillaven::testing {
 const FileReplacer& SystemFileReplacer() {
   static const Win32FileReplacer replacer;
   return replacer;
+}
+
+const FileReader& SystemFileReader() {
+  static const Win32FileReader reader;
+  return reader;
 }
 
 // A read-only file stops every user of Windows, the administrators included.

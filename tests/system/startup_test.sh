@@ -127,6 +127,40 @@ check "window closed: nothing added" bash -c "! grep -q 'late.job' \"\$(ls -t '$
 check "one stop signal ends the box and the run with status 0" ended_within_10s_with_0
 rmdir "$CFG"
 
+# What is no settings file stands in its place: a FIFO no one writes, a link to /dev/zero. The run
+# starts at once with the defaults and says it cannot open the file; the end cannot save into it
+# either and says so, one stop signal ends that box and the run, and the thing itself is left as
+# it was.
+no_settings_file() {  # no_settings_file WHAT TEST...: the settings path holds WHAT, which TEST tells
+  local what=$1
+  shift
+  LOGS_BEFORE=$(run_log_count)
+  start
+  check "$what: the run starts listening" wait_for listening
+  check "$what: it cannot open the settings" wait_for log_has_line "Cannot open file $CFG"
+  kill -TERM "$RUNNING"
+  check "$what: the end cannot save into it" \
+    wait_for grep -qxF "quillaven: Cannot create file $CFG." "$WORK/running.out"
+  check "$what: one stop signal ends the box and the run with status 0" ended_within_10s_with_0
+  check "$what: left as it was" "$@"
+  rm -f "$CFG"
+}
+mkfifo "$CFG"
+no_settings_file "a FIFO in the settings' place" test -p "$CFG"
+ln -s /dev/zero "$CFG"
+no_settings_file "a link to /dev/zero in the settings' place" \
+  bash -c '[ -L "$1" ] && [ "$(readlink "$1")" = /dev/zero ] && [ -c /dev/zero ]' _ "$CFG"
+# A file far longer than any settings file: not read, so the defaults, and the first run's empty
+# settings saved in its place.
+head -c $((1024 * 1024 + 1)) /dev/zero | tr '\0' x >"$CFG"
+LOGS_BEFORE=$(run_log_count)
+start
+check "too long a settings file: the run starts listening" wait_for listening
+check "too long a settings file: it is not read" wait_for log_has_line "Cannot open file $CFG"
+check "too long a settings file: the run ends with status 0" stopped_with_0 TERM
+check "too long a settings file: the defaults are saved" bash -c "[ -f '$CFG' ] && [ ! -s '$CFG' ]"
+rm -f "$CFG"
+
 # A program folder without the running instance's library: a clear message and status 1, and the
 # guard let go, so the next start is not sent to a running instance that is not there.
 mv "$APP/libquillaven_instance.so" "$WORK/instance.so"

@@ -2,7 +2,8 @@
 # The unattended station: the real program with "Watch the jobs folder" and "Print new jobs at
 # once" set, a private CUPS scheduler, and producers dropping tickets into the jobs folder while
 # it runs: a burst written in place and renamed in, a ticket written slowly, the folder removed
-# and made again, and a printer that rejects jobs.
+# and made again, tickets made as links, the folder made again as a link, and a printer that
+# rejects jobs.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cupsd.sh"
 source "$(dirname "$0")/unattended_checks.sh"
@@ -84,6 +85,51 @@ check "its return is logged" wait_for log_has_line "Jobs folder made again: $JOB
 drop 201 cap2 renamed
 check "a ticket arriving afterwards is listed" wait_for log_has_line "Add Job: $JOBS/201.prn.job"
 check "and printed" wait_for all_captured cap2 51
+
+# Tickets made as links to tickets written in another folder: a symbolic link, a second name of
+# the file, and a symbolic link to one still being written there, listed once its writer has
+# closed it. Each prints; printing takes the link away and leaves the file it led to.
+OUTSIDE=$WORK/outside
+mkdir -p "$OUTSIDE"
+linked_job() {  # linked_job N PRINTER soft|hard: job N's data in the jobs folder, its ticket linked in
+  local data=$JOBS/$1.prn
+  head -c $((1000 + $1 * 37)) /dev/urandom >"$WORK/sent/$1"
+  cp "$WORK/sent/$1" "$data"
+  printf 'file=%s\nname=%s\nprinter=%s\ncopies=1\n' "$data" "$1" "$2" >"$OUTSIDE/$1.ticket"
+  if [ "$3" = soft ]; then ln -s "$OUTSIDE/$1.ticket" "$data.job"; else ln "$OUTSIDE/$1.ticket" "$data.job"; fi
+}
+linked_job 205 cap2 soft
+check "a ticket made as a symbolic link is listed" wait_for log_has_line "Add Job: $JOBS/205.prn.job"
+check "and printed" wait_for all_captured cap2 52
+linked_job 209 cap2 hard
+check "a ticket made as a second name is listed" wait_for log_has_line "Add Job: $JOBS/209.prn.job"
+check "and printed" wait_for all_captured cap2 53
+head -c 3000 /dev/urandom >"$WORK/sent/213"
+cp "$WORK/sent/213" "$JOBS/213.prn"
+exec 4>"$OUTSIDE/213.ticket"
+ln -s "$OUTSIDE/213.ticket" "$JOBS/213.prn.job"
+printf 'file=%s\nname=213\nprinter=cap2\ncopies=1\n' "$JOBS/213.prn" >&4
+check "a linked ticket still being written is not listed" \
+  bash -c '! grep -q "213.prn.job" "$1"/log/*.log' _ "$APP"
+exec 4>&-
+check "once closed where it lies it is listed" wait_for log_has_line "Add Job: $JOBS/213.prn.job"
+check "and printed" wait_for all_captured cap2 54
+check "the linked tickets' own files are left" \
+  test -s "$OUTSIDE/205.ticket" -a -s "$OUTSIDE/209.ticket" -a -s "$OUTSIDE/213.ticket"
+
+# The folder replaced by a link to another folder: watched again there.
+log_count() { run_log | tr -d '\r' | grep -cxF -- "$1" || true; }
+REMOVED="Jobs folder removed: $JOBS/; its tickets are listed once it is made again"
+MADE_AGAIN="Jobs folder made again: $JOBS/; listing it"
+mkdir -p "$WORK/other-jobs"
+rm -rf "$JOBS"
+ln -s "$WORK/other-jobs" "$JOBS"
+logged_twice() { [ "$(log_count "$1")" -ge 2 ]; }
+check "the folder's removal is logged again" wait_for logged_twice "$REMOVED"
+check "its return as a link is logged" wait_for logged_twice "$MADE_AGAIN"
+drop 217 cap2 renamed
+check "a ticket arriving in the linked folder is listed" wait_for log_has_line "Add Job: $JOBS/217.prn.job"
+check "and printed" wait_for all_captured cap2 55
 
 # A printer that rejects jobs: the job stays with its files, and the jobs after it print.
 drop 300 rej in-place

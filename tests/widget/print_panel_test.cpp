@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -122,6 +123,31 @@ TEST_F(PrintPanelTest, ThePressRunsOffTheWindowsThreadShowingProgressWithPrintAn
   EXPECT_FALSE(std::filesystem::exists(data_ + ".job"));
   EXPECT_EQ(Calls().size(), 6u) << "one document: open, four blocks, end";
   for (const auto& line : log_.lines) EXPECT_EQ(line.rfind("Delete", 0), std::string::npos);
+}
+
+// The copies box keeps what is typed; Print brings it to the count that prints, read with the
+// box's own thousands separator alone, shows it, and prints that many.
+TEST_F(PrintPanelTest, TypedCopiesStayAsTypedAndPrintTheCountTheBoxShows) {
+  TfrmJobs& panel = Open(10, 3);
+  panel.chbDelAfterPrinting->setChecked(false);
+  panel.edCopies->setFocus();
+  panel.edCopies->selectAll();
+  QTest::keyClicks(panel.edCopies, "1234");
+  EXPECT_EQ(panel.edCopies->text(), "1234") << "no separator is put in while the count is typed";
+  EXPECT_EQ(panel.edCopies->cursorPosition(), 4) << "the caret stays where typing left it";
+  panel.edCopies->setText("2");
+  panel.edCopies->setText("2.5");  // as a screen reader's text arrives: whole, unchecked
+  Print(panel);
+  EXPECT_EQ(panel.edCopies->text(), "2") << "a decimal point is no thousands separator";
+  ASSERT_TRUE(WaitUntil([&] { return !panel.Printing(); })) << "waited for the press to end";
+  EXPECT_EQ(panel.lbStatus->text(), "Printed: 2 of 2 copies completed.");
+  const QString separator = panel.udCopies->locale().groupSeparator();
+  panel.edCopies->setText("1" + separator + "0" + separator + "001");
+  Print(panel);
+  EXPECT_EQ(panel.edCopies->text(), panel.udCopies->locale().toString(kMaxCopies))
+      << "the locale's own separator is skipped, and the count comes into range";
+  panel.BitBtn2Click();
+  ASSERT_TRUE(WaitUntil([&] { return !panel.Printing(); })) << "waited for the cancelled press";
 }
 
 TEST_F(PrintPanelTest, CancelStopsThePressWithOneLineAndKeepsTheFilesAndThePanel) {

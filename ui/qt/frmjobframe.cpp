@@ -79,8 +79,10 @@ void TfrmJobs::PrintingChanged() {
   if (panel_) ShowButtons();
 }
 
+// The count the box itself passed on while the user types is not written back: the box keeps the
+// typed text, caret and all, until it is left or Print is pressed.
 void TfrmJobs::CopiesChanged() {
-  if (panel_) ShowCopies();
+  if (panel_ && !passingOnCopies_) ShowCopies();
 }
 
 // Print takes the count the copies box shows, brought within range first.
@@ -90,8 +92,11 @@ void TfrmJobs::btnSendToPrinterClick() {
   panel_->btnSendToPrinterClick();
 }
 
+// Read with the spin box's own thousands separator, in the text's own encoding.
 void TfrmJobs::EnterCopies() {
-  if (panel_) panel_->EnterCopies(edCopies->text().toLocal8Bit().toStdString());
+  if (panel_)
+    panel_->EnterCopies(edCopies->text().toLocal8Bit().toStdString(),
+                        udCopies->locale().groupSeparator().toLocal8Bit().toStdString());
 }
 
 void TfrmJobs::BitBtn2Click() {

@@ -96,7 +96,8 @@ class TfrmJobs : public QFrame, public JobView {
  private:
   JobPanel* panel_ = nullptr;
   JobList* list_ = nullptr;
-  int baseHeight_ = 0;  // without the status line, in the desktop's font
+  int baseHeight_ = 0;            // without the status line, in the desktop's font
+  bool passingOnCopies_ = false;  // the box's own count is on its way to the panel
 };
 
 }  // namespace quillaven

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,7 +88,9 @@ void TfrmJobs::BuildForm() {
   connect(btnSendToPrinter, &QPushButton::clicked, this, &TfrmJobs::btnSendToPrinterClick);
   connect(BitBtn2, &QPushButton::clicked, this, &TfrmJobs::BitBtn2Click);
   connect(BitBtn1, &QPushButton::clicked, this, &TfrmJobs::BitBtn1Click);
+  // What the box takes as it is typed is passed on, not shown back over the typing.
   connect(udCopies, &QSpinBox::valueChanged, this, [this](int copies) {
+    const QScopedValueRollback passing(passingOnCopies_, true);
     if (panel_) panel_->SetCopies(copies);
   });
   connect(chbDelAfterPrinting, &QCheckBox::toggled, this, [this](bool ticked) {

@@ -175,8 +175,10 @@ void TfrmJobs::PrintingChanged() {
   if (panel_) ShowButtons();
 }
 
+// The count the view itself passed on while the user types is not written back: the edit keeps
+// the typed text, caret and all, until it is left or Print is pressed.
 void TfrmJobs::CopiesChanged() {
-  if (panel_) ShowCopies();
+  if (panel_ && !showing_) ShowCopies();
 }
 
 // Print takes the count the copies box shows, brought within range first.
@@ -186,12 +188,18 @@ void TfrmJobs::btnSendToPrinterClick() {
   panel_->btnSendToPrinterClick();
 }
 
+// Read as the up-down reads its buddy: with the user's thousands separator, in the code page of
+// the edit's text.
 void TfrmJobs::EnterCopies() {
   if (panel_ == nullptr) return;
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(edCopies)) + 1, '\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextA(edCopies, text.data(), static_cast<int>(text.size()))));
-  panel_->EnterCopies(text);
+  std::array<char, 8> separator{};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator.data(),
+                     static_cast<int>(separator.size())) == 0)
+    separator[0] = '\0';
+  panel_->EnterCopies(text, separator.data());
 }
 
 void TfrmJobs::BitBtn2Click() {

@@ -57,6 +57,21 @@ HICON ProgramIcon(int size) {
   return icon;
 }
 
+// The memo is read-only: Tab and Shift+Tab are no characters for it and move on through the page,
+// as they do from every other control. A multi-line edit asks for every key, Tab included.
+LRESULT CALLBACK MemoKeys(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR) {
+  LRESULT result = DefSubclassProc(memo, message, wParam, lParam);
+  if (message == WM_GETDLGCODE) {
+    const auto* asked = reinterpret_cast<const MSG*>(lParam);
+    result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
+    if (asked != nullptr && (asked->message == WM_KEYDOWN || asked->message == WM_CHAR) &&
+        asked->wParam == VK_TAB)
+      result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+  }
+  return result;
+}
+
 }  // namespace
 
 void TfrmQuillaven::BuildForm() {
@@ -109,6 +124,7 @@ void TfrmQuillaven::BuildSettingsPage() {
                         ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_HSCROLL |
                             WS_VSCROLL | WS_TABSTOP,
                         RECT{0, 0, 0, 0}, page, kMemoId, style_.memoFont, WS_EX_CLIENTEDGE);
+  SetWindowSubclass(mmEnv, &MemoKeys, 1, 0);
   cbMinOnExit = CreateControl(WC_BUTTONA, "Minimize on exit", BS_AUTOCHECKBOX | WS_TABSTOP,
                               RECT{0, 0, 0, 0}, page, kMinOnExitId, style_.font);
   const int top = s(kMinOnExitPlace.y);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "control_reader.h"
+#include "keyboard.h"
 #include "popup_menu.h"
 #include "window_path.h"
 
@@ -42,6 +43,12 @@ constexpr char kHelp[] =
     "  tick on|off STEP...        ticks or unticks a check box by clicking it\n"
     "  tab TEXT STEP...           selects a tab control's tab TEXT as the keyboard does\n"
     "  set-text TEXT STEP...      sets the window's text (WM_SETTEXT), prints it back\n"
+    "  focus STEP...              gives the control the keyboard focus, prints it\n"
+    "  focused STEP...            prints the control that has the focus in the window's thread\n"
+    "  type TEXT STEP...          gives the control the focus and types TEXT into it a character\n"
+    "                             at a time (WM_CHAR), prints it then\n"
+    "  key tab|shift+tab STEP...  presses the keys on the top-level window's keyboard, waits for\n"
+    "                             the focus to move and prints the control that has it\n"
     "  scroll WHERE STEP...       scrolls the window as its scroll bar does (WM_VSCROLL); WHERE:\n"
     "                             up, down, pageup, pagedown, top or bottom\n"
     "  close STEP...              asks the window to close (WM_CLOSE)\n"
@@ -196,6 +203,44 @@ int SetText(const std::string& text, const WindowPath& path) {
   return kDone;
 }
 
+// The control that has the focus, described; "(none)" when no control has it.
+std::string FocusedOf(HWND window) {
+  HWND focus = FocusOf(window);
+  return focus != nullptr ? Describe(focus) : "(none)";
+}
+
+HWND Focus(const WindowPath& path) {
+  HWND control = WaitForUsable(path);
+  WaitUntil(
+      [&] { return GiveFocus(control); },
+      [&] { return path.Spelled() + " to take the focus (it is on " + FocusedOf(control) + ")"; });
+  return control;
+}
+
+int Type(const std::string& text, const WindowPath& path) {
+  HWND control = Focus(path);
+  if (!TypeInto(control, text))
+    throw Failure{kFailed, "no answer to WM_CHAR from " + path.Spelled()};
+  std::cout << Describe(control) << '\n';
+  return kDone;
+}
+
+// The focus moves off the control that has it; staying put is what the key is tested for.
+int PressKey(const std::string& key, const WindowPath& path) {
+  if (key != "tab" && key != "shift+tab") throw Failure{kUsage, "key takes tab or shift+tab"};
+  HWND top = GetAncestor(WaitForWindow(path, "visible", Showing), GA_ROOT);
+  HWND before = FocusOf(top);
+  if (!PressTab(top, key == "shift+tab"))
+    throw Failure{kFailed, "the system took no keys for " + Describe(top)};
+  WaitUntil([&] { return FocusOf(top) != before; },
+            [&] {
+              return "the focus to leave " + (before ? Describe(before) : "(none)") + " after " +
+                     key;
+            });
+  std::cout << FocusedOf(top) << '\n';
+  return kDone;
+}
+
 // Asks the window whether the session may end; prints and returns the answer.
 bool QueryEndSession(HWND window, const WindowPath& path) {
   // A program that goes to the tray instead hides its window first; Wine on a display without a
@@ -270,6 +315,10 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
   if (command == "tick") return Tick(value, path);
   if (command == "tab") return SelectTab(value, path);
   if (command == "set-text") return SetText(value, path);
+  if (command == "focus") return std::cout << Describe(Focus(path)) << '\n', kDone;
+  if (command == "focused") return std::cout << FocusedOf(WaitForWindow(path)) << '\n', kDone;
+  if (command == "type") return Type(value, path);
+  if (command == "key") return PressKey(value, path);
   if (command == "scroll") {
     HWND window = WaitForUsable(path);
     if (!Ask(window, WM_VSCROLL, ScrollRequest(value), 0))
@@ -294,7 +343,8 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
 }
 
 bool TakesValue(const std::string& command) {
-  for (const char* name : {"wait-text", "tick", "tab", "set-text", "scroll", "command", "tray"})
+  for (const char* name :
+       {"wait-text", "tick", "tab", "set-text", "type", "key", "scroll", "command", "tray"})
     if (command == name) return true;
   return false;
 }
