@@ -1,4 +1,5 @@
-// ForwardToRunningInstance: a text within the bound, then connect, one write, orderly close.
+// ForwardToRunningInstance: a text within the bound, then connect, one write, and the listener's
+// answer.
 #include "intake/forward.h"
 
 #include <cerrno>
@@ -7,6 +8,16 @@
 #include "interfaces/exception.h"
 
 namespace quillaven {
+namespace {
+
+inline constexpr char kNoAnswerMessage[] =
+    "Hand-off not taken: the running instance closed the connection without an answer";
+
+bool StartsWith(const std::string& text, std::string_view start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
 
 void ForwardToRunningInstance(HandOffClient& client, const std::string& text) {
   // The running instance would refuse it unread.
@@ -14,7 +25,13 @@ void ForwardToRunningInstance(HandOffClient& client, const std::string& text) {
     throw SocketError(std::strerror(ENAMETOOLONG), ENAMETOOLONG, "send");
   client.Connect(kHandOffAddress, kHandOffPort);
   if (!text.empty()) client.Send(text);
-  client.Close();
+  const std::string answer = client.ReadAnswer(kMaxHandOffAnswer);
+  if (answer == kHandOffTaken) return;
+  // A close of any kind without the answer never counts as taken.
+  if (!StartsWith(answer, kHandOffRefused) || answer.back() != '\n')
+    throw ESocketError(kNoAnswerMessage);
+  const std::size_t start = std::strlen(kHandOffRefused);
+  throw ESocketError(answer.substr(start, answer.size() - start - 1));
 }
 
 }  // namespace quillaven

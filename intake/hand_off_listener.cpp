@@ -1,7 +1,8 @@
 // HandOffListener: accepting, the sender check, the bounds on held connections and their time,
-// gathering within the text bound, and taking the text.
+// gathering within the text bound, taking the text, and the answer.
 #include "intake/hand_off_listener.h"
 
+#include <cstring>
 #include <utility>
 
 #include "intake/forward.h"
@@ -23,6 +24,7 @@ static_assert(kHandOffIdleBound == std::chrono::seconds(5), "the refusal names t
 inline constexpr char kCrowdedMessage[] =
     "Hand-off refused: more than 128 connections open at once, the oldest closed unread";
 static_assert(kMaxHeldHandOffs == 128, "the refusal names the bound");
+inline constexpr char kNotListedMessage[] = "Cannot list the job ";
 
 }  // namespace
 
@@ -147,13 +149,52 @@ void HandOffListener::ConnectionReady(int connection) {
   }
   if (read != HandOffSockets::Read::kClosed) return;
   const std::string text = std::move(found->second.text);
-  Discard(connection);
-  TakeText(text);
+  Forget(connection);
+  TakeAndAnswer(connection, text);
 }
 
+// The sender hears that its text was taken only once its job is listed. A failure to list it is
+// answered with the reason, which names the job, and then raised for the exception box; an error
+// of another kind, which has no text for the sender, closes the connection without an answer.
+void HandOffListener::TakeAndAnswer(int connection, const std::string& text) {
+  try {
+    TakeText(text);
+  } catch (const Exception& error) {
+    const std::string reason = NamingTheJob(error.Message(), text);
+    Answer(connection, Refusal(reason));
+    if (reason == error.Message()) throw;
+    throw Exception(reason);
+  } catch (...) {
+    sockets_.Close(connection);
+    throw;
+  }
+  Answer(connection, kHandOffTaken);
+}
+
+// An empty text names no job: there is nothing to list, and nothing is refused.
 void HandOffListener::TakeText(const std::string& text) {
   if (text.empty()) return;
   onClientRead_(text);
+}
+
+// A message that ends with the ticket's path after a blank (the ticket's own "Cannot open file
+// ...") names the job already; any other (a full disk's, say) gets the path in front.
+std::string HandOffListener::NamingTheJob(const std::string& message, const std::string& text) {
+  if (message.size() > text.size() && message.ends_with(text) &&
+      message[message.size() - text.size() - 1] == ' ')
+    return message;
+  if (message.empty()) return kNotListedMessage + text;
+  return kNotListedMessage + text + ": " + message;
+}
+
+std::string HandOffListener::Refusal(const std::string& reason) {
+  const std::size_t room = kMaxHandOffAnswer - std::strlen(kHandOffRefused) - 1;
+  return kHandOffRefused + reason.substr(0, room) + "\n";
+}
+
+void HandOffListener::Answer(int connection, const std::string& answer) {
+  sockets_.Answer(connection, answer);
+  sockets_.Close(connection);
 }
 
 void HandOffListener::Discard(int connection) {

@@ -1,6 +1,7 @@
 // HandOffListener: the running instance's side of the hand-off channel, whichever platform carries
 // it: each connection of a sender proven to run as this user gathered until its sender closes,
-// within the text bound and the time bound, and handed on whole; at most a bounded number held.
+// within the text bound and the time bound, handed on whole, and answered once it is listed or
+// could not be; at most a bounded number held.
 #pragma once
 
 #include <chrono>
@@ -27,9 +28,10 @@ class HandOffListener : public HandOffSockets::Listener {
  public:
   using ClientRead = std::function<void(const std::string& text)>;
 
-  // onClientRead receives each connection's whole text once its sender has closed. A connection
-  // whose text is not whole idleBound after it was taken is reset (logged); the look at it comes
-  // through loop.
+  // onClientRead receives each connection's whole text once its sender has closed; the sender is
+  // told the text was taken when it returns, and why not when it raises. A connection whose text
+  // is not whole idleBound after it was taken is reset (logged); the look at it comes through
+  // loop.
   HandOffListener(HandOffSockets& sockets, EventLoop& loop, ClientRead onClientRead,
                   std::chrono::milliseconds idleBound = kHandOffIdleBound);
   // Closes what is still open.
@@ -42,8 +44,9 @@ class HandOffListener : public HandOffSockets::Listener {
   // held connections the oldest are reset, logged once until fewer are held again.
   void ConnectionsWaiting() override;
   // connection has data, or its sender has closed. Raises "Asynchronous socket error %d" for an
-  // error the system holds for it, the read's ESocketError, or what onClientRead raises; the
-  // connection is closed first.
+  // error the system holds for it, the read's ESocketError, or what onClientRead raises (its
+  // message with the ticket path in front when it does not name it); the connection is answered
+  // and closed first.
   void ConnectionReady(int connection) override;
   // Stops listening for good: waiting and open connections are reset, so their senders learn that
   // nothing was taken.
@@ -67,8 +70,14 @@ class HandOffListener : public HandOffSockets::Listener {
   // Reads what waits on a connection about to be reset, taking a text that is whole; whether the
   // connection (serial) is still held after it.
   bool ReadLast(int connection, std::uint64_t serial);
+  // Hands a whole text on and answers its sender.
+  void TakeAndAnswer(int connection, const std::string& text);
   // Hands a whole, non-empty text on.
   void TakeText(const std::string& text);
+  static std::string NamingTheJob(const std::string& message, const std::string& text);
+  static std::string Refusal(const std::string& reason);
+  // Writes answer to connection, then closes it in order.
+  void Answer(int connection, const std::string& answer);
   // Forgets connection and closes it in order.
   void Discard(int connection);
   // Forgets connection and resets it.

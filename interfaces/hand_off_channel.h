@@ -13,4 +13,12 @@ inline constexpr std::uint16_t kHandOffPort = 37051;
 // closing NUL included), so every path fits and a sender cannot make the instance gather more.
 inline constexpr std::size_t kMaxHandOffText = 4096;
 
+// Once the sender has ended its writing, the listener answers before it closes the connection:
+// kHandOffTaken once the text is taken (its job listed), or kHandOffRefused, the reason and a line
+// feed when it is not. Any other end (a close without an answer, a reset) means nothing was taken.
+inline constexpr char kHandOffTaken[] = "taken\n";
+inline constexpr char kHandOffRefused[] = "refused: ";
+// The longest answer a sender reads: a refusal names the text and why it was not taken.
+inline constexpr std::size_t kMaxHandOffAnswer = 16384;
+
 }  // namespace quillaven

@@ -47,6 +47,9 @@ class HandOffSockets {
   // Appends what waits on connection to text, at most limit bytes in all. Throws ESocketError
   // ("recv") when reading fails.
   virtual Read ReadWaiting(int connection, std::string& text, std::size_t limit) = 0;
+  // Writes answer (a few bytes) to connection without waiting. A sender that reads nothing may have
+  // gone: what cannot be written at once is dropped, and nothing is raised.
+  virtual void Answer(int connection, const std::string& answer) = 0;
   // Closes connection in order.
   virtual void Close(int connection) = 0;
   // Closes connection abortively, so a sender waiting for the close learns nothing was taken.

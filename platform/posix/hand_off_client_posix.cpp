@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "interfaces/exception.h"
@@ -16,8 +18,8 @@ namespace quillaven {
 
 namespace {
 
-// How long a forwarding start waits for the running instance to take its text.
-inline constexpr int kListenerCloseMilliseconds = 30000;
+// How long a forwarding start waits for the running instance to take its text and answer.
+inline constexpr std::chrono::milliseconds kListenerWait{30000};
 
 }  // namespace
 
@@ -68,12 +70,11 @@ void PosixHandOffClient::Send(std::string_view bytes) {
   }
 }
 
-// Ends the writing, then holds this end until the listener has closed its own: while the socket is
-// open the listener can still tell whose it is, and a listener that closes without reading resets
-// the connection, which is reported as a failed send. A listener that reset the connection before
-// the writing ended leaves nothing to shut down: that too is a failed send, never a delivery.
-void PosixHandOffClient::Close() {
-  if (fd_ < 0) return;
+// Ends the writing, then holds this end until the listener has answered and closed its own: while
+// the socket is open the listener can still tell whose it is. A listener that reset the connection
+// before the writing ended leaves nothing to shut down: a failed send, never a delivery.
+std::string PosixHandOffClient::ReadAnswer(std::size_t limit) {
+  if (fd_ < 0) Fail(ENOTCONN, "send");
   if (shutdown(fd_, SHUT_WR) != 0) {
     const int shutdownError = errno;
     int pending = 0;
@@ -82,17 +83,31 @@ void PosixHandOffClient::Close() {
       pending = shutdownError;
     Fail(pending, "send");
   }
-  pollfd waiting{fd_, POLLIN, 0};
-  char byte;
-  ssize_t got = 1;
-  int ready;
-  while ((ready = poll(&waiting, 1, kListenerCloseMilliseconds)) > 0 &&
-         (got = recv(fd_, &byte, 1, 0)) > 0) {
+  std::string answer = ReadUntilClosed(limit);
+  Drop();
+  return answer;
+}
+
+// What the listener writes until it closes, within one bounded wait; what comes past limit is
+// read and dropped, so the listener's close is still seen.
+std::string PosixHandOffClient::ReadUntilClosed(std::size_t limit) {
+  const auto deadline = std::chrono::steady_clock::now() + kListenerWait;
+  std::string answer;
+  char block[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd_, POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) Fail(ETIMEDOUT, "send");
+    if (ready < 0) Fail(errno, "send");
+    const ssize_t got = recv(fd_, block, sizeof block, 0);
+    if (got == 0) return answer;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(errno, "send");
+    answer.append(block, std::min(static_cast<std::size_t>(got), limit - answer.size()));
   }
-  if (ready == 0) Fail(ETIMEDOUT, "send");
-  if (ready < 0 || got < 0) Fail(errno, "send");
-  close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace quillaven

@@ -10,12 +10,14 @@ class PosixHandOffClient : public HandOffClient {
   ~PosixHandOffClient() override;
   void Connect(const std::string& address, std::uint16_t port) override;
   void Send(std::string_view bytes) override;
-  void Close() override;
+  // Ends the writing and waits, at most 30 s in all, for the listener's answer and close.
+  std::string ReadAnswer(std::size_t limit) override;
 
  private:
   [[noreturn]] void Fail(int code, const char* call);
   void Drop();  // closes at once, without waiting for the listener
   void CheckListenerIsOurs();
+  std::string ReadUntilClosed(std::size_t limit);
 
   int fd_ = -1;
 };

@@ -80,6 +80,18 @@ ReadOutcome ReadWaiting(int connection, std::string& text, std::size_t limit) {
   }
 }
 
+// MSG_NOSIGNAL: a peer that closed without reading must not end the program with SIGPIPE.
+void WriteWithoutWaiting(int connection, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t sent = send(connection, bytes.data() + written, bytes.size() - written,
+                              MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return;
+    written += static_cast<std::size_t>(sent);
+  }
+}
+
 void CloseSocket(int fd) {
   if (fd >= 0) close(fd);
 }

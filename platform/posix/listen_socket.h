@@ -31,6 +31,10 @@ enum class ReadOutcome { Data, Closed, Drained, TooLong };
 // rest is left unread). Throws ESocketError ("recv") when reading fails.
 ReadOutcome ReadWaiting(int connection, std::string& text, std::size_t limit);
 
+// Writes bytes to connection without waiting; what the system does not take at once (a peer gone,
+// a full buffer) is dropped.
+void WriteWithoutWaiting(int connection, const std::string& bytes);
+
 void CloseSocket(int fd);
 // Closes a connection abortively, so a peer that waits for the close learns that its text was not
 // taken.

@@ -1,4 +1,4 @@
-// The forwarding instance's connection: bind, pass, connect, wait for the pass, write, close.
+// The forwarding instance's connection: bind, pass, connect, wait for the pass, write, answer.
 #include "platform/win32/hand_off_client_win32.h"
 
 #include <winsock2.h>
@@ -94,8 +94,8 @@ void Win32HandOffClient::Send(std::string_view bytes) {
 
 // A listener that reset the connection before the writing ended leaves nothing to shut down: that
 // is a failed send too, never a delivery.
-void Win32HandOffClient::Close() {
-  if (socket_ == INVALID_SOCKET) return;
+std::string Win32HandOffClient::ReadAnswer(std::size_t limit) {
+  if (socket_ == INVALID_SOCKET) Fail(WSAENOTCONN, "send");
   if (shutdown(socket_, SD_SEND) != 0) {
     const int shutdownError = WSAGetLastError();
     int pending = 0;
@@ -105,20 +105,41 @@ void Win32HandOffClient::Close() {
       pending = shutdownError;
     Fail(pending, "send");
   }
-  WaitForListenerClose();
+  std::string answer = ReadUntilClosed(limit);
   Drop();
+  return answer;
 }
 
-// Nothing ever comes back: the listener's close ends the wait, a reset or the wait's end fails it.
-void Win32HandOffClient::WaitForListenerClose() {
-  const DWORD timeout = Milliseconds(listenerWait_);
-  setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-             sizeof timeout);
-  char byte;
-  int got;
-  while ((got = recv(socket_, &byte, 1, 0)) > 0) {
+// What the listener writes until it closes, within one bounded wait; a reset or the wait's end
+// fails it. What comes past limit is read and dropped, so the listener's close is still seen.
+std::string Win32HandOffClient::ReadUntilClosed(std::size_t limit) {
+  WSAEVENT ready = WSACreateEvent();
+  if (ready == WSA_INVALID_EVENT) Fail(WSAGetLastError(), "send");
+  // Non-blocking from here on: each read waits on the event, all of them within one deadline.
+  WSAEventSelect(socket_, ready, FD_READ | FD_CLOSE);
+  const auto deadline = std::chrono::steady_clock::now() + listenerWait_;
+  std::string answer;
+  char block[4096];
+  for (;;) {
+    const int got = recv(socket_, block, sizeof block, 0);
+    if (got > 0) {
+      answer.append(block, std::min(static_cast<std::size_t>(got), limit - answer.size()));
+      continue;
+    }
+    const int error = got == 0 ? 0 : WSAGetLastError();
+    if (got == 0 || error != WSAEWOULDBLOCK) {
+      WSACloseEvent(ready);
+      if (got == 0) return answer;
+      Fail(error, "send");
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || WaitForSingleObject(ready, Milliseconds(left)) != WAIT_OBJECT_0) {
+      WSACloseEvent(ready);
+      Fail(WSAETIMEDOUT, "send");
+    }
+    WSAResetEvent(ready);
   }
-  if (got == SOCKET_ERROR) Fail(WSAGetLastError(), "send");
 }
 
 }  // namespace quillaven

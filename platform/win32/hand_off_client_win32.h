@@ -30,17 +30,17 @@ class Win32HandOffClient : public HandOffClient {
   void Connect(const std::string& address, std::uint16_t port) override;
   // Throws ESocketError ("send").
   void Send(std::string_view bytes) override;
-  // Ends the writing, then holds this end until the listener has closed its own, so a listener
-  // that closes without reading (a reset) is reported: throws ESocketError ("send") then, and
-  // when the listener takes longer than the wait.
-  void Close() override;
+  // Ends the writing, then holds this end until the listener has answered and closed its own, so a
+  // listener that resets the connection is reported: throws ESocketError ("send") then, and when
+  // the listener takes longer than the wait.
+  std::string ReadAnswer(std::size_t limit) override;
 
  private:
   [[noreturn]] void Fail(int code, const char* call);
   void Drop();
   std::uint16_t BindLocalPort(const std::string& address);
   void WaitForPass();
-  void WaitForListenerClose();
+  std::string ReadUntilClosed(std::size_t limit);
 
   WinsockSession winsock_;
   std::chrono::milliseconds listenerWait_;

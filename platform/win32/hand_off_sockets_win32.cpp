@@ -167,6 +167,17 @@ void Win32HandOffSockets::Forget(int connection) {
   closesocket(AsSocket(connection));
 }
 
+// The connection is non-blocking (WSAAsyncSelect made it so): send never waits.
+void Win32HandOffSockets::Answer(int connection, const std::string& answer) {
+  std::size_t written = 0;
+  while (written < answer.size()) {
+    const int sent = send(AsSocket(connection), answer.data() + written,
+                          static_cast<int>(answer.size() - written), 0);
+    if (sent <= 0) return;
+    written += static_cast<std::size_t>(sent);
+  }
+}
+
 void Win32HandOffSockets::Close(int connection) { Forget(connection); }
 
 void Win32HandOffSockets::Reset(int connection) {

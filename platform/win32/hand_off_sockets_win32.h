@@ -45,6 +45,7 @@ class Win32HandOffSockets : public HandOffSockets {
   // The error the last notice of connection carried.
   int PendingError(int connection) override;
   Read ReadWaiting(int connection, std::string& text, std::size_t limit) override;
+  void Answer(int connection, const std::string& answer) override;
   void Close(int connection) override;
   void Reset(int connection) override;
   void CloseListener() override;

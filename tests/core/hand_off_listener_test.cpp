@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "fake_spooler.h"
 #include "intake/forward.h"
 #include "interfaces/exception.h"
+#include "interfaces/hand_off_channel.h"
 #include "log_registry.h"
 
 namespace quillaven {
@@ -59,6 +61,9 @@ class ScriptedSockets : public HandOffSockets {
     if (text.size() > limit) return Read::kTooLong;
     return script.pieces.empty() && script.closes ? Read::kClosed : Read::kWaiting;
   }
+  void Answer(int connection, const std::string& answer) override {
+    journal.push_back("answer " + std::to_string(connection) + " " + answer);
+  }
   void Close(int connection) override { journal.push_back("close " + std::to_string(connection)); }
   void Reset(int connection) override { journal.push_back("reset " + std::to_string(connection)); }
   void CloseListener() override { listenerClosed = true; }
@@ -83,6 +88,7 @@ class ScriptedSockets : public HandOffSockets {
 
 std::string Reset(int connection) { return "reset " + std::to_string(connection); }
 std::string Closed(int connection) { return "close " + std::to_string(connection); }
+std::string Taken(int connection) { return "answer " + std::to_string(connection) + " taken\n"; }
 
 class HandOffListenerTest : public testing::LogRegistryTest {
  protected:
@@ -121,8 +127,10 @@ TEST_F(HandOffListenerTest, EachSendersTextIsGatheredWholeAndOtherSendersAreClos
             (testing::Transcript{"LOG Hand-off refused: connection of user 1001 closed unread",
                                  "LOG Hand-off refused: sender did not prove it runs as this "
                                  "user, connection closed unread"}));
-  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{Reset(other), Reset(unproven),
-                                                        Closed(pieces), Closed(empty)}));
+  EXPECT_EQ(sockets_.journal,
+            (std::vector<std::string>{
+                Reset(other), Reset(unproven), "answer " + std::to_string(pieces) + " taken\n",
+                Closed(pieces), "answer " + std::to_string(empty) + " taken\n", Closed(empty)}));
 }
 
 TEST_F(HandOffListenerTest, ATextOverTheBoundIsRefusedWithItsOwnLineAndItsConnectionReset) {
@@ -171,26 +179,27 @@ TEST_F(HandOffListenerTest, AConnectionThatDoesNotEndItsTextInTimeIsResetWithALi
       sockets_.Add({HandOffSockets::Sender::kThisUser, {"/unnoticed.job"}, 0, true, false});
   Serve(listener);
   EXPECT_EQ(taken_, std::vector<std::string>{"/whole.job"});
-  EXPECT_EQ(sockets_.journal, std::vector<std::string>{Closed(whole)});
-  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() >= 4; }, 10s))
+  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{Taken(whole), Closed(whole)}));
+  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() >= 6; }, 10s))
       << "the silent and the partial sender were never closed: "
       << ::testing::PrintToString(sockets_.journal);
   EXPECT_GE(DelayedPost::Clock::now() - start, kBound) << "closed before their time";
-  EXPECT_EQ(sockets_.journal, (std::vector<std::string>{Closed(whole), Reset(silent),
-                                                        Reset(partial), Closed(unnoticed)}));
+  EXPECT_EQ(sockets_.journal,
+            (std::vector<std::string>{Taken(whole), Closed(whole), Reset(silent), Reset(partial),
+                                      Taken(unnoticed), Closed(unnoticed)}));
   EXPECT_EQ(taken_, (std::vector<std::string>{"/whole.job", "/unnoticed.job"}));
   // A later connection, on a number the system reused, has the whole time from its own start.
   const auto later = DelayedPost::Clock::now();
   const int reused = sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false}, whole);
   Serve(listener);
-  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() == 5; }, 10s))
+  ASSERT_TRUE(loop_.RunUntil([&] { return sockets_.journal.size() == 7; }, 10s))
       << "the later connection was never closed";
   EXPECT_GE(DelayedPost::Clock::now() - later, kBound) << "closed before its time";
   EXPECT_EQ(sockets_.journal.back(), Reset(reused));
   EXPECT_EQ(transcript_, testing::Transcript(3, kIdleLine));
   EXPECT_EQ(taken_.size(), 2u) << "nothing of a closed sender is taken";
   listener.ConnectionReady(partial);  // a late notice changes nothing
-  EXPECT_EQ(sockets_.journal.size(), 5u);
+  EXPECT_EQ(sockets_.journal.size(), 7u);
 }
 
 // Connections that hold on without sending cannot crowd out a real hand-off: beyond the bound the
@@ -205,10 +214,11 @@ TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandO
   listener_.ConnectionsWaiting();
   EXPECT_EQ(transcript_, testing::Transcript{kCrowdedLine});
   EXPECT_EQ(taken_, std::vector<std::string>{"/early.job"});
-  ASSERT_EQ(sockets_.journal.size(), kCrowd - kMaxHeldHandOffs);
-  EXPECT_EQ(sockets_.journal[0], Closed(crowd[0]));
-  for (std::size_t i = 1; i < sockets_.journal.size(); ++i)
-    EXPECT_EQ(sockets_.journal[i], Reset(crowd[i])) << "the oldest go first";
+  ASSERT_EQ(sockets_.journal.size(), kCrowd - kMaxHeldHandOffs + 1);
+  EXPECT_EQ(sockets_.journal[0], Taken(crowd[0]));
+  EXPECT_EQ(sockets_.journal[1], Closed(crowd[0]));
+  for (std::size_t i = 1; i + 1 < sockets_.journal.size(); ++i)
+    EXPECT_EQ(sockets_.journal[i + 1], Reset(crowd[i])) << "the oldest go first";
   taken_.clear();
 
   const int real = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/real.prn.job"}});
@@ -235,6 +245,91 @@ TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandO
     sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false});
   listener_.ConnectionsWaiting();
   EXPECT_EQ(transcript_, (testing::Transcript{kCrowdedLine, kCrowdedLine}));
+}
+
+// The sender hears that its text was taken only once the job is listed: while onClientRead runs,
+// the connection is neither answered nor closed.
+TEST_F(HandOffListenerTest, ATextIsAnsweredAsTakenOnlyOnceItsJobIsListed) {
+  const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/srv/a.job"}});
+  std::vector<std::string> journalWhileListing;
+  HandOffListener listener(sockets_, loop_,
+                           [&](const std::string&) { journalWhileListing = sockets_.journal; });
+  listener.ConnectionsWaiting();
+  listener.ConnectionReady(connection);
+  EXPECT_TRUE(journalWhileListing.empty()) << journalWhileListing.front();
+  EXPECT_EQ(sockets_.journal,
+            (std::vector<std::string>{"answer " + std::to_string(connection) + " taken\n",
+                                      "close " + std::to_string(connection)}));
+}
+
+// A listing that fails is answered with its reason, which names the job, and then raised for the
+// exception box with the same text; an error that carries no text closes without an answer.
+TEST_F(HandOffListenerTest, AFailedListingIsAnsweredWithItsReasonNamingTheJobAndRaised) {
+  const std::string path = "/srv/jobs/a.prn.job";
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    std::string message;  // raised by the listener; empty: not an Exception of ours
+    std::string answer;   // empty: none
+  } cases[] = {
+      {"a full disk", [] { throw EInOutError(28, "No space left on device"); },
+       "Cannot list the job " + path + ": No space left on device",
+       "refused: Cannot list the job " + path + ": No space left on device\n"},
+      {"the ticket unreadable", [&] { throw EFOpenError(path); }, "Cannot open file " + path,
+       "refused: Cannot open file " + path + "\n"},
+      {"an empty message", [] { throw Exception(""); }, "Cannot list the job " + path,
+       "refused: Cannot list the job " + path + "\n"},
+      {"the path inside another message", [&] { throw Exception("No room for " + path + " here"); },
+       "Cannot list the job " + path + ": No room for " + path + " here",
+       "refused: Cannot list the job " + path + ": No room for " + path + " here\n"},
+      {"no text at all", [] { throw std::bad_alloc(); }, "", ""},
+  };
+  for (const auto& c : cases) {
+    sockets_.journal.clear();
+    const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {path}});
+    HandOffListener listener(sockets_, loop_, [&](const std::string&) { c.raise(); });
+    listener.ConnectionsWaiting();
+    std::string raised = "<nothing>";
+    try {
+      listener.ConnectionReady(connection);
+    } catch (const Exception& error) {
+      raised = error.Message();
+    } catch (const std::bad_alloc&) {
+      raised = "";
+    }
+    EXPECT_EQ(raised, c.message) << c.what;
+    std::vector<std::string> journal;
+    if (!c.answer.empty())
+      journal.push_back("answer " + std::to_string(connection) + " " + c.answer);
+    journal.push_back("close " + std::to_string(connection));
+    EXPECT_EQ(sockets_.journal, journal) << c.what;
+  }
+}
+
+// The ticket's own error keeps its kind and text: it names the job already.
+TEST_F(HandOffListenerTest, AnErrorThatNamesTheTicketIsRaisedAsItCame) {
+  const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/a.job"}});
+  HandOffListener listener(sockets_, loop_,
+                           [](const std::string& text) { throw EFOpenError(text); });
+  listener.ConnectionsWaiting();
+  EXPECT_THROW(listener.ConnectionReady(connection), EFOpenError);
+}
+
+// However long the reason, the answer stays within what a sender reads, and ends its line.
+TEST_F(HandOffListenerTest, ALongReasonIsCutToTheAnswerBound) {
+  const std::string path = "/" + std::string(kMaxHandOffText - 1, 'p');
+  const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {path}});
+  HandOffListener listener(sockets_, loop_, [](const std::string&) {
+    throw Exception(std::string(3 * kMaxHandOffAnswer, 'r'));
+  });
+  listener.ConnectionsWaiting();
+  EXPECT_THROW(listener.ConnectionReady(connection), Exception);
+  const std::string prefix = "answer " + std::to_string(connection) + " ";
+  ASSERT_EQ(sockets_.journal.size(), 2u);
+  const std::string answer = sockets_.journal[0].substr(prefix.size());
+  EXPECT_EQ(answer.size(), kMaxHandOffAnswer);
+  EXPECT_EQ(answer.rfind("refused: Cannot list the job " + path + ": rrr", 0), 0u);
+  EXPECT_EQ(answer.back(), '\n');
 }
 
 TEST_F(HandOffListenerTest, AConnectionErrorIsRaisedAfterTheConnectionIsClosed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/process_entry.h"
+#include "interfaces/hand_off_channel.h"
 #include "log_registry.h"
 #include "system_services.h"
 #include "test_folder.h"
@@ -26,7 +27,7 @@ struct RecordingGuard : InstanceGuard {
 struct NoHandOff : HandOffClient {
   void Connect(const std::string&, std::uint16_t) override {}
   void Send(std::string_view) override {}
-  void Close() override {}
+  std::string ReadAnswer(std::size_t) override { return kHandOffTaken; }
 };
 
 struct RecordingFrontEnd : FrontEnd {

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "intake/forward.h"
 #include "interfaces/exception.h"
+#include "interfaces/hand_off_channel.h"
 #include "log_registry.h"
 #include "logs/ulogs.h"
 #include "system_services.h"
@@ -44,7 +45,11 @@ struct FakeClient : HandOffClient {
     Record("connect " + address + ":" + std::to_string(port));
   }
   void Send(std::string_view bytes) override { Record("send " + std::string(bytes)); }
-  void Close() override { Record("close"); }
+  std::string ReadAnswer(std::size_t limit) override {
+    Record("answer " + std::to_string(limit));
+    return answer;
+  }
+  std::string answer = kHandOffTaken;
 };
 
 struct FakeFrontEnd : FrontEnd {
@@ -97,7 +102,8 @@ TEST_F(ProcessEntryTest, ASecondStartForwardsItsTextAndTouchesNothing) {
   guard_.free = false;
   EXPECT_EQ(Run(" a b.job "), 0);
   EXPECT_EQ(client_.calls,
-            (std::vector<std::string>{"connect 127.0.0.1:37051", "send  a b.job ", "close"}));
+            (std::vector<std::string>{"connect 127.0.0.1:37051", "send  a b.job ",
+                                      "answer " + std::to_string(kMaxHandOffAnswer)}));
   EXPECT_EQ(loads_, 0);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "log"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "quillaven.cfg"));
@@ -106,12 +112,43 @@ TEST_F(ProcessEntryTest, ASecondStartForwardsItsTextAndTouchesNothing) {
 TEST_F(ProcessEntryTest, AnEmptyTextConnectsAndClosesWithoutSending) {
   guard_.free = false;
   EXPECT_EQ(Run(""), 0);
-  EXPECT_EQ(client_.calls, (std::vector<std::string>{"connect 127.0.0.1:37051", "close"}));
+  EXPECT_EQ(client_.calls,
+            (std::vector<std::string>{"connect 127.0.0.1:37051",
+                                      "answer " + std::to_string(kMaxHandOffAnswer)}));
+}
+
+// Only the listener's answer that it took the text counts as handed over: a close of any kind
+// without it, or a refusal, ends the start with status 1 and the reason.
+TEST_F(ProcessEntryTest, OnlyTheAnswerThatTheTextWasTakenEndsWithStatus0) {
+  guard_.free = false;
+  const std::string noAnswer =
+      "Hand-off not taken: the running instance closed the connection without an answer\n";
+  const struct {
+    std::string answer;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"taken\n", 0, ""},
+      {"", 1, noAnswer},
+      {"taken", 1, noAnswer},
+      {"taken\nmore", 1, noAnswer},
+      {"TAKEN\n", 1, noAnswer},
+      {"refused: No space", 1, noAnswer},
+      {"refused: Cannot list the job /a.job: No space left on device\n", 1,
+       "Cannot list the job /a.job: No space left on device\n"},
+      {"refused: Cannot open file /a\nb.job\n", 1, "Cannot open file /a\nb.job\n"},
+  };
+  for (const auto& c : cases) {
+    client_.answer = c.answer;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("/a.job"), c.status) << c.answer;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error) << c.answer;
+  }
 }
 
 TEST_F(ProcessEntryTest, AFailedHandOverEndsWithStatus1) {
   guard_.free = false;
-  for (const char* failing : {"connect", "send"}) {
+  for (const char* failing : {"connect", "send", "answer"}) {
     client_.failOn = failing;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Run("x.job"), 1);

@@ -35,7 +35,7 @@ class RedirectedClient : public quillaven::HandOffClient {
     real_.Connect(address, port_);
   }
   void Send(std::string_view bytes) override { real_.Send(bytes); }
-  void Close() override { real_.Close(); }
+  std::string ReadAnswer(std::size_t limit) override { return real_.ReadAnswer(limit); }
 
  private:
   std::uint16_t port_;
@@ -65,7 +65,7 @@ void WaitReadable(int fd) {
 }
 
 // What the running instance does with one connection: check its owner, gather until the peer
-// closes, close.
+// closes, answer that it took the text, close.
 std::string Receive(int listener) {
   int connection;
   while ((connection = quillaven::AcceptConnection(listener)) < 0) WaitReadable(listener);
@@ -74,6 +74,7 @@ std::string Receive(int listener) {
   while (quillaven::ReadWaiting(connection, text, quillaven::kMaxHandOffText) !=
          quillaven::ReadOutcome::Closed)
     WaitReadable(connection);
+  quillaven::WriteWithoutWaiting(connection, quillaven::kHandOffTaken);
   quillaven::CloseSocket(connection);
   return text;
 }

@@ -10,6 +10,7 @@
 
 #include "envsetup/startup_diagnostics.h"
 #include "interfaces/exception.h"
+#include "interfaces/hand_off_channel.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/instance_guard_posix.h"
 #include "platform/posix/process_environment_posix.h"
@@ -77,13 +78,14 @@ class Listener {
     setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     close(connection);
   }
-  // Accepts one connection and reads it until the peer closes.
-  std::string ReadOne() {
+  // Accepts one connection, reads it until the peer ends its writing, answers and closes.
+  std::string ReadOne(const std::string& answer) {
     const int connection = accept(fd_, nullptr, nullptr);
     std::string text;
     char bytes[4096];
     ssize_t got;
     while ((got = read(connection, bytes, sizeof bytes)) > 0) text.append(bytes, got);
+    if (!answer.empty()) write(connection, answer.data(), answer.size());
     close(connection);
     return text;
   }
@@ -96,13 +98,36 @@ class Listener {
 TEST(HandOffClientTest, DeliversTheTextToAListenerOfTheSameUser) {
   Listener listener;
   std::string received;
-  std::thread reader([&] { received = listener.ReadOne(); });
+  std::thread reader([&] { received = listener.ReadOne("taken\n"); });
   PosixHandOffClient client;
   client.Connect("127.0.0.1", listener.Port());
   client.Send(" \"a b.job\"  ");
-  client.Close();
+  EXPECT_EQ(client.ReadAnswer(kMaxHandOffAnswer), "taken\n");
   reader.join();
   EXPECT_EQ(received, " \"a b.job\"  ");
+}
+
+// What the listener writes back is read until its close, at most the limit; a close without a
+// word is an empty answer, which the forwarding start does not take for a delivery.
+TEST(HandOffClientTest, TheAnswerIsReadUntilTheListenerClosesWithinTheLimit) {
+  const struct {
+    std::string written;
+    std::size_t limit;
+    std::string read;
+  } cases[] = {
+      {"", 64, ""},
+      {"refused: Cannot open file /a.job\n", 64, "refused: Cannot open file /a.job\n"},
+      {std::string(100000, 'r'), 10, std::string(10, 'r')},
+  };
+  for (const auto& c : cases) {
+    Listener listener;
+    std::thread reader([&] { listener.ReadOne(c.written); });
+    PosixHandOffClient client;
+    client.Connect("127.0.0.1", listener.Port());
+    client.Send("a.job");
+    EXPECT_EQ(client.ReadAnswer(c.limit), c.read) << c.written.substr(0, 20);
+    reader.join();
+  }
 }
 
 // The listener refuses the text (one past the bound, say) by resetting the connection before the
@@ -114,7 +139,7 @@ TEST(HandOffClientTest, AConnectionResetBeforeTheWritingEndedIsAFailedSend) {
   client.Send("a.job");
   listener.ResetOne();
   try {
-    client.Close();
+    client.ReadAnswer(kMaxHandOffAnswer);
     FAIL() << "a reset connection was taken for a delivery";
   } catch (const ESocketError& error) {
     EXPECT_EQ(std::string(error.what()),

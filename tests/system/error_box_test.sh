@@ -26,10 +26,14 @@ boxes() { $A11Y windows | grep -c '^alert ' || true; }
 more_line() { printf '%d more errors came while this box was open (see the run log).' "$1"; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$RUNNING/status"; }
 # hand_over N: hands the missing ticket over N times, one second start after the other; false
-# when one of them does not end with status 0.
+# when one of them is not told, with status 1 and the reason, that its job was not listed.
 hand_over() {
-  local _
-  for _ in $(seq "$1"); do "$APP/quillaven" "$MISSING" || return 1; done
+  local _ status
+  for _ in $(seq "$1"); do
+    status=0
+    "$APP/quillaven" "$MISSING" 2>"$WORK/err" || status=$?
+    [ "$status" -eq 1 ] && grep -qxF "Cannot open file $MISSING" "$WORK/err" || return 1
+  done
 }
 
 check "the first hand-off" hand_over 1

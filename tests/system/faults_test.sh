@@ -28,16 +28,24 @@ RUNTIME=$XDG_RUNTIME_DIR
 mkdir -p "$APP/jobs"
 
 # The run log deleted while the program runs: the next message fails with the in-out error in
-# the box, the file is not made again, and the program goes on.
+# the box, the file is not made again, and the program goes on. The job whose "Add Job: " line
+# failed is not listed, so its forwarding start is told why and ends with status 1.
 ticket a
 start
 wait_for listening
 rm "$APP"/log/*.log
-"$APP/quillaven" "$APP/jobs/a.job" 2>/dev/null || true
-check "deleted log: the box shows the system's message" wait_for box_said "No such file or directory."
+A_NOT_LISTED="Cannot list the job $APP/jobs/a.job: No such file or directory"
+# forward_refused: a forwarding start of a.job ends with status 1, naming the job on standard error.
+forward_refused() {
+  local status=0
+  "$APP/quillaven" "$APP/jobs/a.job" 2>"$WORK/fwd.err" || status=$?
+  [ "$status" -eq 1 ] && grep -qxF "$A_NOT_LISTED" "$WORK/fwd.err"
+}
+check "deleted log: the forwarding start is told why" forward_refused
+check "deleted log: the box shows the system's message" wait_for box_said "$A_NOT_LISTED."
 check "deleted log: not made again" test -z "$(ls "$APP/log")"
 check "deleted log: still running" kill -0 "$RUNNING"
-check "deleted log: still serving hand-offs" "$APP/quillaven" "$APP/jobs/a.job"
+check "deleted log: still serving hand-offs" forward_refused
 check "deleted log: stops the orderly way" stopped_with_0
 
 # Killed outright: the next start becomes the running instance and lists and locks the same jobs.
@@ -96,8 +104,14 @@ wait_for listening
 dd if=/dev/zero of="$SMALL/fill" bs=64k 2>/dev/null || true
 # A text longer than any room left in the log's last block: the longest a hand-off carries.
 LONGEST="$APP/jobs/$(head -c $((4096 - ${#APP} - 6)) /dev/zero | tr '\0' x)"
-"$APP/quillaven" "$LONGEST" 2>"$WORK/fwd.err" || { echo "forward status $?"; cat "$WORK/fwd.err"; } >&2
-check "disk full: the failed log write is shown" wait_for box_said "No space left on device."
+# Its job is not listed, so the forwarding start is not told it was: status 1, and the reason, which
+# names the job, on standard error and in the box.
+NOT_LISTED="Cannot list the job $LONGEST: No space left on device"
+status=0
+"$APP/quillaven" "$LONGEST" 2>"$WORK/fwd.err" || status=$?
+check "disk full: the forwarding start fails" test "$status" -eq 1
+check "disk full: it says why, naming the job" grep -qxF "$NOT_LISTED" "$WORK/fwd.err"
+check "disk full: the failed log write is shown with the job" wait_for box_said "$NOT_LISTED."
 check "disk full: still running" kill -0 "$RUNNING"
 kill -TERM "$RUNNING"
 check "disk full: the failed save is shown" wait_for box_said "Cannot create file $CFG."

@@ -2,6 +2,7 @@
 Usage: handoff_client.py MODE PIECE...
   pieces  sends each piece with a pause between them, then ends its writing and waits until the
           listener closes the connection, as a forwarding start does: one text in several pieces.
+          Writes what the listener answered to standard output.
   close   sends the pieces and closes at once, without waiting for the listener.
   reset   sends the pieces, waits until the listener has read them, then resets the connection.
   flood   sends the bytes of the first piece again and again without closing, until the listener
@@ -54,18 +55,24 @@ def send(client, pieces):
 
 
 def hold(client, pieces):
-    """Sends, ends the writing and waits for the listener's close, which may come at any point."""
+    """Sends, ends the writing and waits for the listener's close, which may come at any point;
+    writes what the listener answered."""
+    answer = b""
     try:
         send(client, pieces)
         client.shutdown(socket.SHUT_WR)
         client.settimeout(max(DEADLINE - time.monotonic(), 0.1))
-        while client.recv(65536):
-            pass
+        while True:
+            got = client.recv(65536)
+            if not got:
+                break
+            answer += got
     except socket.timeout:
         sys.exit("the listener never closed the connection")
     except OSError as error:
         if error.errno not in (errno.ECONNRESET, errno.EPIPE, errno.ENOTCONN):
             raise
+    sys.stdout.buffer.write(answer)
 
 
 FLOOD_LIMIT = 64 << 20

@@ -84,9 +84,12 @@ SPLIT="$WORK/my jobs/\"q\" split.job  "
 LEAD="$WORK/my jobs/  	lead.job"
 EIGHT_BIT="$WORK/my jobs/caf"$'\xe9'".job"
 for path in "$SPLIT" "$LEAD" "$EIGHT_BIT"; do ticket "$path"; done
-pieces() { /usr/bin/python3 "$CLIENT" pieces "$@"; }
+pieces() { /usr/bin/python3 "$CLIENT" pieces "$@" >"$WORK/answer"; }
+# answered TEXT: the listener's answer to the last pieces sent was TEXT and a line feed.
+answered() { cmp -s "$WORK/answer" <(printf '%s\n' "$1"); }
 check "three pieces sent" pieces "$WORK/my jobs/" "\"q\" split" ".job  "
 check "three pieces are one path" wait_for listed "$SPLIT"
+check "three pieces: answered once listed" answered "taken"
 check "blanks and a tab before the name" pieces "$LEAD"
 check "blanks and tab kept" wait_for listed "$LEAD"
 check "8-bit name sent" pieces "$EIGHT_BIT"
@@ -101,9 +104,11 @@ check "text at the bound is 4096 bytes" test "$(printf %s "$AT_BOUND" | wc -c)" 
 check "text at the bound sent in pieces" pieces "${AT_BOUND:0:2000}" "${AT_BOUND:2000}"
 check "text at the bound whole" wait_for is 1 count_line "Add Job: $AT_BOUND"
 check "text at the bound: its box" wait_for is 1 box_count "Cannot open file $AT_BOUND."
+check "text at the bound: the sender told why" answered "refused: Cannot open file $AT_BOUND"
 too_long() { count_line "Hand-off refused: text longer than 4096 bytes"; }
 check "one byte over the bound sent" pieces "${AT_BOUND}y"
 check "one byte over: refused with its line" wait_for is 1 too_long
+check "one byte over: no answer" test ! -s "$WORK/answer"
 check "far over the bound sent" pieces "$WORK/$(xs 70000).job"
 check "far over: refused" wait_for is 2 too_long
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$RUNNING/status"; }

@@ -199,7 +199,9 @@ TEST_F(HandOffTest, ASenderWritesNothingToAListenerThatGrantsNoPass) {
 }
 
 // The forwarding start refuses such a text itself; a sender with a pass that writes it all the
-// same meets the core's refusal, with the line the Linux program writes.
+// same meets the core's refusal, with the line the Linux program writes. However the connection
+// then ends (a reset, or an orderly close where the reset is not kept), the sender never hears
+// that its text was taken.
 TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
   const auto listener = Listen();
   const auto forward = [](std::string text, bool past) {
@@ -209,7 +211,8 @@ TEST_F(HandOffTest, ATextLongerThanTheBoundIsRefusedAndTheListenerGoesOn) {
         if (past) {
           client.Connect(kHandOffAddress, kHandOffPort);
           client.Send(text);
-          client.Close();
+          const std::string answer = client.ReadAnswer(kMaxHandOffAnswer);
+          if (answer != kHandOffTaken) return "answered: " + answer;
         } else {
           ForwardToRunningInstance(client, text);
         }
@@ -250,7 +253,7 @@ TEST_F(HandOffTest, ASenderThatStallsIsResetAfterTheTimeBound) {
       client.Connect(kHandOffAddress, kHandOffPort);
       client.Send("C:\\half");
       testing::WaitUntil([&] { return resetSeen.load(); });
-      client.Close();
+      client.ReadAnswer(kMaxHandOffAnswer);
     } catch (const ESocketError&) {
       // a failed send is what a reset connection should give
     }
@@ -267,6 +270,45 @@ TEST_F(HandOffTest, ASenderThatStallsIsResetAfterTheTimeBound) {
   stalled.get();
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(failures_.empty());
+}
+
+// A text whose job cannot be listed is answered with the reason, which names the job, and the
+// same text reaches the exception box; the sender fails with it, and the listener goes on.
+TEST_F(HandOffTest, ATextWhoseJobIsNotListedFailsItsSenderWithTheReasonNamingTheJob) {
+  bool full = true;
+  Listening listening(
+      [&](const std::string& text) {
+        if (full) throw EInOutError(112, "There is not enough space on the disk.");
+        received_.push_back(text);
+      },
+      [this](std::exception_ptr error) { failures_.push_back(error); }, kHandOffPort,
+      kHandOffIdleBound);
+  const auto forward = [](std::string text) {
+    return std::async(std::launch::async, [text] {
+      Win32HandOffClient client;
+      try {
+        ForwardToRunningInstance(client, text);
+        return std::string("sent");
+      } catch (const ESocketError& error) {
+        return error.Message();
+      }
+    });
+  };
+  const std::string reason =
+      "Cannot list the job C:\\jobs\\a.job: There is not enough space on the disk.";
+  auto refused = forward("C:\\jobs\\a.job");
+  ASSERT_TRUE(PumpMessagesUntil([&] { return refused.wait_for(0ms) == std::future_status::ready; }))
+      << "the sender of a job not listed never ended";
+  EXPECT_EQ(refused.get(), reason);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_EQ(ExceptionMessage(failures_[0]), reason);
+
+  full = false;
+  auto next = forward("C:\\jobs\\b.job");
+  ASSERT_TRUE(PumpMessagesUntil([&] { return next.wait_for(0ms) == std::future_status::ready; }))
+      << "the next sender never ended";
+  EXPECT_EQ(next.get(), "sent");
+  EXPECT_EQ(received_, std::vector<std::string>{"C:\\jobs\\b.job"});
 }
 
 TEST_F(HandOffTest, ConnectingWhereNothingListensFailsWithTheSocketText) {

@@ -49,9 +49,11 @@ HandOffSockets::Sender IPCServer::SenderOf(int connection, std::string& who) {
 
 int IPCServer::PendingError(int connection) { return PendingSocketError(connection); }
 
+// Once the sender has closed, the connection has nothing more to tell while its text is taken.
 HandOffSockets::Read IPCServer::ReadWaiting(int connection, std::string& text, std::size_t limit) {
   switch (quillaven::ReadWaiting(connection, text, limit)) {
     case ReadOutcome::Closed:
+      Quiet(connection);
       return Read::kClosed;
     case ReadOutcome::TooLong:
       return Read::kTooLong;
@@ -60,12 +62,21 @@ HandOffSockets::Read IPCServer::ReadWaiting(int connection, std::string& text, s
   }
 }
 
+void IPCServer::Quiet(int connection) {
+  const auto found = notifiers_.find(connection);
+  if (found != notifiers_.end()) found->second->setEnabled(false);
+}
+
 void IPCServer::Forget(int connection) {
   const auto found = notifiers_.find(connection);
   if (found == notifiers_.end()) return;
   found->second->setEnabled(false);
   found->second->deleteLater();
   notifiers_.erase(found);
+}
+
+void IPCServer::Answer(int connection, const std::string& answer) {
+  WriteWithoutWaiting(connection, answer);
 }
 
 void IPCServer::Close(int connection) {

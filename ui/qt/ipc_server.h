@@ -21,8 +21,8 @@ class IPCServer : public QObject, private HandOffSockets {
   using ClientRead = HandOffListener::ClientRead;
 
   // Listens on 127.0.0.1:37051 at once; onClientRead receives each connection's whole text once
-  // its sender has closed; the listener's later looks go through loop. Throws ESocketError when
-  // the port cannot be opened.
+  // its sender has closed, and its sender is answered once it returns or raises; the listener's
+  // later looks go through loop. Throws ESocketError when the port cannot be opened.
   IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead);
   ~IPCServer() override;
 
@@ -35,11 +35,14 @@ class IPCServer : public QObject, private HandOffSockets {
   Sender SenderOf(int connection, std::string& who) override;
   int PendingError(int connection) override;
   Read ReadWaiting(int connection, std::string& text, std::size_t limit) override;
+  void Answer(int connection, const std::string& answer) override;
   void Close(int connection) override;
   void Reset(int connection) override;
   void CloseListener() override;
   // Stops watching connection.
   void Forget(int connection);
+  // Passes over connection's notices until it is closed.
+  void Quiet(int connection);
 
   int socket_ = -1;
   QSocketNotifier* socketNotifier_ = nullptr;

@@ -21,10 +21,16 @@ not_shown() {
 }
 box_height() { drive rect "$BOX" | sed -E 's/^[0-9]+x([0-9]+).*/\1/'; }
 # hand_over N: hands the missing ticket over N times, one second start after the other; false
-# when one of them does not end with status 0.
+# when one of them does not end with status 1, as its job is not listed, or the last one does not
+# say why.
 hand_over() {
-  local _
-  for _ in $(seq "$1"); do quillaven "$MISSING" || return 1; done
+  local _ status
+  for _ in $(seq "$1"); do
+    status=0
+    quillaven "$MISSING" || status=$?
+    [ "$status" -eq 1 ] || return 1
+  done
+  tail -n 1 "$WORK/forward.out" | tr -d '\r' | grep -qxF "Cannot open file $MISSING"
 }
 # box_says TEXT...: the box's texts, each line of TEXT among them; OK pressed.
 box_says() {

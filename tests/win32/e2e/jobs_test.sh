@@ -91,8 +91,9 @@ winpath "$WORK/" >"$E2E_OUT/jobs-app-folder"
 
 # --- A failure while a hand-off is handled: the run log deleted under the running program. The
 # next line fails; the exception box shows the system's message for the error code (2, the file
-# not found), in Wine's words; after OK the program goes on and takes the next hand-off (which
-# meets the same failure).
+# not found), in Wine's words, after the job it is about; the second start is told the same and
+# ends with status 1, as its job is not listed. After OK the program goes on and answers the next
+# hand-off (which meets the same failure).
 box_says() {  # box_says TEXT: the exception box is up, titled quillaven, saying TEXT; OK pressed
   local box
   box=$(drive message-box quillaven) || return 1
@@ -107,15 +108,21 @@ check "next run: the job kept from the first run is listed" \
   drive wait-visible "$MAIN" "$(panel waiting)"
 rm "$APP"/log/*.log
 STATUS=0
-quillaven "$(winpath "$APP/jobs/waiting.prn.job")" || STATUS=$?
-check "deleted log: the hand-off is delivered (status $STATUS)" test "$STATUS" -eq 0
-check "deleted log: the box shows the system's message" box_says "$NOT_FOUND"
+WAITING=$(winpath "$APP/jobs/waiting.prn.job")
+quillaven "$WAITING" || STATUS=$?
+check "deleted log: the hand-off is not taken (status $STATUS)" test "$STATUS" -eq 1
+check "deleted log: the second start says why" \
+  grep -qF "Cannot list the job $WAITING: ${NOT_FOUND%.}" "$WORK/forward.out"
+check "deleted log: the box shows the system's message" \
+  box_says "Cannot list the job $WAITING: $NOT_FOUND"
 check "deleted log: the log is not made again" test -z "$(ls "$APP/log")"
 check "deleted log: the program goes on" program_running
 STATUS=0
-quillaven "$(winpath "$WORK/inbox/later.prn.job")" || STATUS=$?
-check "deleted log: the next hand-off is delivered (status $STATUS)" test "$STATUS" -eq 0
-check "deleted log: another box, as its first line fails too" box_says "$NOT_FOUND"
+LATER=$(winpath "$WORK/inbox/later.prn.job")
+quillaven "$LATER" || STATUS=$?
+check "deleted log: the next hand-off is answered (status $STATUS)" test "$STATUS" -eq 1
+check "deleted log: another box, as its first line fails too" \
+  box_says "Cannot list the job $LATER: $NOT_FOUND"
 drive close "$MAIN" >/dev/null
 check "deleted log: the program ends with status 0" program_ended_with 0
 
