@@ -11,25 +11,10 @@
 #include <utility>
 
 #include "interfaces/exception.h"
+#include "platform/posix/descriptor.h"
 
 namespace quillaven {
 namespace {
-
-// An open descriptor, closed when it goes unless released.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Opens path for reading and locks it without waiting (operation LOCK_EX or LOCK_SH); -1 when
 // it is not a regular file or cannot be opened or locked. Opening waits for no FIFO writer and

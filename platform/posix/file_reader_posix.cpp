@@ -10,24 +10,10 @@
 #include <cstdint>
 
 #include "interfaces/exception.h"
+#include "platform/posix/descriptor.h"
 
 namespace quillaven {
 namespace {
-
-// Closes the descriptor when it goes.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads until the end or until text holds limit bytes; false when a read fails.
 bool ReadUpTo(int fd, std::string& text, std::size_t limit) {
@@ -52,7 +38,7 @@ bool ReadUpTo(int fd, std::string& text, std::size_t limit) {
 std::string PosixFileReader::ReadWhole(const std::string& path, std::size_t maxSize) const {
   struct stat found {};
   if (stat(path.c_str(), &found) != 0 || !S_ISREG(found.st_mode)) throw EFOpenError(path);
-  const OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0) throw EFOpenError(path);
   struct stat info {};
   if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||

@@ -7,26 +7,10 @@
 #include <utility>
 
 #include "interfaces/exception.h"
+#include "platform/win32/file_handle.h"
 
 namespace quillaven {
 namespace {
-
-// An open file handle, closed when it goes unless released.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-
- private:
-  HANDLE handle_;
-};
 
 // Opens the existing path for reading with share; INVALID_HANDLE_VALUE when it is not a file on
 // a disk or cannot be opened.

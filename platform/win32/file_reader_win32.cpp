@@ -7,25 +7,10 @@
 #include <cstdint>
 
 #include "interfaces/exception.h"
+#include "platform/win32/file_handle.h"
 
 namespace quillaven {
 namespace {
-
-// Closes the handle when it goes.
-class OpenFile {
- public:
-  explicit OpenFile(HANDLE handle) : handle_(handle) {}
-  ~OpenFile() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Reads until the end or until text holds limit bytes; false when a read fails.
 bool ReadUpTo(HANDLE file, std::string& text, std::size_t limit) {
@@ -46,8 +31,8 @@ bool ReadUpTo(HANDLE file, std::string& text, std::size_t limit) {
 // opened this way at all. A file that grows past the bound while it is read is refused too: one
 // byte more than the bound is asked for.
 std::string Win32FileReader::ReadWhole(const std::string& path, std::size_t maxSize) const {
-  const OpenFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFOpenError(path);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
