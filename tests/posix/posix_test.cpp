@@ -163,17 +163,28 @@ TEST(HandOffClientTest, NothingListeningIsAConnectError) {
   }
 }
 
-TEST(SocketOwnerTest, FindsTheOwnerOfBothEndsOfALoopbackConnection) {
-  Listener listener;
+// A client socket connected to listener over loopback, with both ends' addresses; -1 when the
+// connection fails.
+int ConnectTo(Listener& listener, sockaddr_in& server, sockaddr_in& local) {
   const int client = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in server{};
+  server = sockaddr_in{};
   server.sin_family = AF_INET;
   server.sin_port = htons(listener.Port());
   server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
-  sockaddr_in local{};
+  if (connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    close(client);
+    return -1;
+  }
   socklen_t size = sizeof local;
   getsockname(client, reinterpret_cast<sockaddr*>(&local), &size);
+  return client;
+}
+
+TEST(SocketOwnerTest, FindsTheOwnerOfBothEndsOfALoopbackConnection) {
+  Listener listener;
+  sockaddr_in server{}, local{};
+  const int client = ConnectTo(listener, server, local);
+  ASSERT_GE(client, 0);
   EXPECT_EQ(SocketOwner(local, server), geteuid());
   EXPECT_EQ(SocketOwner(server, local), geteuid());
   sockaddr_in nobody = local;
@@ -186,15 +197,9 @@ TEST(SocketOwnerTest, FindsTheOwnerOfBothEndsOfALoopbackConnection) {
 // connection still waiting in a listener's queue names the listener, never a sender.
 TEST(SocketOwnerTest, TheHolderOfASendersEndIsNamedOnlyWhileItHoldsIt) {
   Listener listener;
-  const int client = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(listener.Port());
-  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
-  sockaddr_in local{};
-  socklen_t size = sizeof local;
-  getsockname(client, reinterpret_cast<sockaddr*>(&local), &size);
+  sockaddr_in server{}, local{};
+  const int client = ConnectTo(listener, server, local);
+  ASSERT_GE(client, 0);
   EXPECT_EQ(HolderOfSocket(local, server), geteuid()) << "the sender's end, held";
   EXPECT_EQ(HolderOfSocket(server, local), std::nullopt) << "the end waiting in the queue";
   EXPECT_EQ(SocketOwner(server, local), geteuid()) << "which belongs to the listener's owner";
