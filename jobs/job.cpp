@@ -70,7 +70,8 @@ class Job::SharedDataFile : public HeldFile {
 
 Job::Job(const std::string& ticketPath, const JobServices& services)
     : services_(services),
-      ticket_(ReadTicket(services.files, ticketPath, ticketReadHold_)),
+      ticketText_(ReadTicket(services.files, ticketPath, ticketReadHold_)),
+      ticket_(ticketText_),
       ticketFileName_(ticketPath),
       convertedName_(ConvertedJobName(ticket_.Name(), services.text)) {}
 
@@ -105,13 +106,29 @@ void Job::LockFiles() {
 }
 
 void Job::DeleteFiles(bool logEach) {
+  const bool rewritten = TicketRewritten();
   UnlockFiles();
-  const JobFilePath ticket{DataFileName() + ".job", ticketIdentity_};
+  const JobFilePath ticket{TicketFileNameOf(DataFileName()), ticketIdentity_};
   const JobFilePath data{DataFileName(), dataIdentity_};
+  if (rewritten) {
+    LeaveRewrittenJobFiles(ticket.path, data.path);
+    ticketIdentity_.reset();  // the path stands for the new job now
+    return;
+  }
   const bool ticketDeleted = logEach ? DeleteJobFilesLogged(services_.files, ticket, data)
                                      : DeleteJobFilesQuietly(services_.files, ticket, data);
   // The ticket held is gone, and its number may soon name a new file.
   if (ticketDeleted && ticketIdentity_) ticketIdentity_.reset();
+}
+
+// Read again through the descriptor that holds the ticket: the same file, as it is now. A ticket
+// that cannot be read again is taken as unchanged.
+bool Job::TicketRewritten() {
+  std::lock_guard lock(dataFileMutex_);
+  if (!ticketFile_) return false;
+  std::string now;
+  if (!ticketFile_->Rewind() || !ticketFile_->ReadToEnd(now)) return false;
+  return now != ticketText_;
 }
 
 void Job::UnlockFiles() {

@@ -75,7 +75,8 @@ class Job {
   const std::optional<FileIdentity>& TicketIdentity() const { return ticketIdentity_; }
   // Frees the files, then deletes DataFileName() + ".job" and DataFileName(), each only while it
   // still leads to the file the job held there (any file, where it held none); logEach: one line
-  // each, as Delete logs them, otherwise a line only for a file left.
+  // each, as Delete logs them, otherwise a line only for a file left. A ticket written again in
+  // place since it was read is another job's: both files are left, each with its line.
   void DeleteFiles(bool logEach);
 
   // Prints the data file once, as one raw document named ConvertedName() on PrinterName().
@@ -89,9 +90,12 @@ class Job {
  private:
   class SharedDataFile;
   void UnlockHeldFiles();
+  // The held ticket no longer holds what was read from it.
+  bool TicketRewritten();
 
   JobServices services_;
   std::unique_ptr<HeldFile> ticketReadHold_;  // the ticket's lock from its reading, until LockFiles
+  std::string ticketText_;                    // the ticket as it was read
   JobTicket ticket_;
   std::string ticketFileName_;
   std::string convertedName_;

@@ -31,6 +31,11 @@ void LogLeft(const std::string& path) {
 
 }  // namespace
 
+void LeaveRewrittenJobFiles(const std::string& ticket, const std::string& data) {
+  ToLog(kLogChannel, "Delete file " + ticket + kLeftForRewrittenTicket);
+  ToLog(kLogChannel, "Delete file " + data + kLeftForRewrittenTicket);
+}
+
 bool DeleteJobFilesLogged(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
   const Deleted ticketDeleted = DeleteFile(files, ticket);
   switch (ticketDeleted) {

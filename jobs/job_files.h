@@ -21,6 +21,13 @@ struct JobFilePath {
 inline constexpr char kLeftForAnotherFile[] =
     ". Left: the name leads to another file than the job's.";
 
+// Follows the path of a file left in place because the job's ticket was written again since it
+// was read: the files are another job's now.
+inline constexpr char kLeftForRewrittenTicket[] =
+    ". Left: the job's ticket was written again since it was listed.";
+
+// Leaves ticket and data in place, with a line for each.
+void LeaveRewrittenJobFiles(const std::string& ticket, const std::string& data);
 // Deletes ticket, then data, logging one line for each. A path that leads to another file than
 // the one the job held (a new job under the same name) is left as it is, with its line. True when
 // the ticket was deleted.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A job is the files it holds, against the real program and a private CUPS scheduler: new files
 # renamed in under the names of a job waiting for its printer are a job of their own that prints
-# too, and the first job's deletion leaves them; hand-offs of a listed ticket, however the path is
+# too, and the first job's deletion leaves them; a ticket written again in place while its job
+# waits is left with its data file; hand-offs of a listed ticket, however the path is
 # spelt and also once it printed and went, are run-log lines, never boxes; an empty data file,
 # for which CUPS takes no document, keeps its files.
 source "$(dirname "$0")/lib.sh"
@@ -61,6 +62,23 @@ check "the first job left the second's ticket, and said so" \
 check "the first job left the second's data file, and said so" \
   is 1 count_line "$(left "$JOBS/label.prn")"
 
+# A ticket written again in place (the same file) while its job waits: the job prints what it
+# holds, and leaves the ticket, now another job's, with its data file.
+cupsdisable cap
+rename_in w.prn w-bytes
+check "w is listed" wait_for is 1 count_line "Add Job: $JOBS/w.prn.job"
+check "w waits in the stopped queue" wait_for queued
+printf 'file=%s\nname=written again\nprinter=cap\n' "$JOBS/w.prn" >"$JOBS/w.prn.job"
+cupsenable cap
+check "w prints" wait_for is 3 captured
+rewritten_left() { echo "Delete file $1. Left: the job's ticket was written again since it was listed."; }
+check "w's ticket, written again, is left with its line" \
+  wait_for is 1 count_line "$(rewritten_left "$JOBS/w.prn.job")"
+check "and its data file too" is 1 count_line "$(rewritten_left "$JOBS/w.prn")"
+check "the ticket holds what was written again" grep -qx 'name=written again' "$JOBS/w.prn.job"
+check "the data file is there" test -e "$JOBS/w.prn"
+rm -f "$JOBS/w.prn" "$JOBS/w.prn.job"
+
 # Hand-offs of a ticket the watch has listed: spelt otherwise, and once it printed and went.
 cupsdisable cap
 rename_in x.prn x-bytes
@@ -76,7 +94,7 @@ check "a second hand-off once x printed and went is taken" hand_off "$JOBS/x.prn
 check "and is the watch's line again" \
   wait_for is 2 count_line "Hand-off of a job the watch has listed already: $JOBS/x.prn.job"
 check "x was listed once" is 1 count_line "Add Job: $JOBS/x.prn.job"
-check "x printed once" is 3 captured
+check "x printed once" is 4 captured
 
 # An empty data file: CUPS takes no empty document, so nothing prints and nothing is deleted.
 rename_in empty.prn ""
@@ -84,7 +102,7 @@ check "the empty job is listed" wait_for is 1 count_line "Add Job: $JOBS/empty.p
 check "its copy is said not to print" \
   wait_for is 1 count_line "ERROR: RAW file empty; the spooler takes no empty document."
 check "its job was cancelled, nothing waits in the queue" wait_for nothing_queued
-check "nothing of it was captured" is 3 captured
+check "nothing of it was captured" is 4 captured
 check "its files are kept" test -e "$JOBS/empty.prn" -a -e "$JOBS/empty.prn.job"
 check "no box was shown" is 0 boxes
 check "the station ends with status 0" stopped_with_0
