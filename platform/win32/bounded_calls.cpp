@@ -48,15 +48,23 @@ struct BoundedCalls::State {
   }
 };
 
-BoundedCalls::BoundedCalls() : state_(std::make_shared<State>()) {
-  std::thread([state = state_] { state->Work(); }).detach();
-}
+BoundedCalls::BoundedCalls()
+    : state_(std::make_shared<State>()), worker_([state = state_] { state->Work(); }) {}
 
+// A worker whose calls have all ended returns at once and is joined, so no thread of it is still
+// ending while the process ends; one kept by a hanging call is left to finish on its own.
 BoundedCalls::~BoundedCalls() {
-  std::unique_lock lock(state_->mutex);
-  state_->stopping = true;
-  state_->changed.notify_all();
-  state_->changed.wait_for(lock, kDrainWait, [this] { return state_->Idle(); });
+  bool drained = false;
+  {
+    std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->changed.notify_all();
+    drained = state_->changed.wait_for(lock, kDrainWait, [this] { return state_->Idle(); });
+  }
+  if (drained)
+    worker_.join();
+  else
+    worker_.detach();
 }
 
 bool BoundedCalls::Run(std::function<void()> call, std::chrono::milliseconds bound) {

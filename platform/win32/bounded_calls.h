@@ -8,14 +8,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace quillaven {
 
 class BoundedCalls {
  public:
   BoundedCalls();
-  // Waits a short while for queued calls to finish; when the service keeps one of them hanging,
-  // leaves the thread to finish them on its own.
+  // Waits a short while for queued calls to finish, and then for the thread to end; when the
+  // service keeps one of them hanging, leaves the thread to finish them on its own.
   ~BoundedCalls();
   BoundedCalls(const BoundedCalls&) = delete;
   BoundedCalls& operator=(const BoundedCalls&) = delete;
@@ -40,6 +41,7 @@ class BoundedCalls {
  private:
   struct State;
   std::shared_ptr<State> state_;
+  std::thread worker_;
 };
 
 }  // namespace quillaven
