@@ -29,7 +29,7 @@ EMPTY=("$MAIN" "TScrollBox:Job list" "Static:No jobs yet.*")
 check "the empty Jobs page says how jobs come" drive wait-visible "${EMPTY[@]}"
 check "naming the jobs folder" eval 'drive text "${EMPTY[@]}" | grep -qF "$(winpath "$APP/jobs/")"'
 check "unticked: the Settings page" on_settings_page
-check "unticked: the box starts unticked" unticked "${BOX[@]}"
+check "unticked: the box starts unticked" wait_for unticked "${BOX[@]}"
 check "unticked: the box ticked and unticked again" tick_on_and_off
 check "unticked: the session may end" answer_is TRUE
 check "unticked: the question alone leaves the window showing" shown
@@ -40,7 +40,7 @@ check "unticked: the settings say MiniToExit=false" settings_are MiniToExit=fals
 # --- Ticked: the window goes to the tray; the mouse on the tray icon brings it back and ends it.
 start_program
 check "ticked: the Settings page" on_settings_page
-check "ticked: the box starts unticked, as saved" unticked "${BOX[@]}"
+check "ticked: the box starts unticked, as saved" wait_for unticked "${BOX[@]}"
 check "ticked: the box ticked" tick on
 check "ticked: the tray host shows the program's icon" wait_for tray_icon_shown
 check "ticked: the session may not end" answer_is FALSE
@@ -61,7 +61,7 @@ check "ticked: the settings say MiniToExit=true" settings_are MiniToExit=true
 # --- The next start, ticked as saved: the tray icon's callback messages restore and end it.
 start_program
 check "next start: the Settings page" on_settings_page
-check "next start: the box starts ticked, as saved" ticked "${BOX[@]}"
+check "next start: the box starts ticked, as saved" wait_for ticked "${BOX[@]}"
 check "next start: WM_CLOSE sent" close_window
 check "next start: the window went to the tray" hidden
 check "next start: the icon's double-click message" drive tray dblclick "$MAIN"

@@ -42,7 +42,7 @@ check "the panel names the job's file" on_panel wait-text "file: waiting   " wai
 check "and its printer" on_panel wait-text "printer: cap" waiting Static#109
 check "the copies box starts at 1" on_panel wait-text 1 waiting Edit#104
 check "Delete afte printing starts ticked" \
-  ticked "$MAIN" "$(panel waiting)" "Button:Delete afte printing"
+  wait_for ticked "$MAIN" "$(panel waiting)" "Button:Delete afte printing"
 
 # --- A second start hands its ticket over and ends.
 STATUS=0

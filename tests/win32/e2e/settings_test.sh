@@ -42,7 +42,7 @@ scope_empty() {
 start_program
 check "the Settings tab selected" drive tab Settings "$MAIN" SysTabControl32#200
 check "the Settings page shows" drive wait-visible "$MAIN" TTabSheet:Settings Button:Install
-check "For All is chosen at start" ticked "$MAIN" TTabSheet:Settings "Button:For All"
+check "For All is chosen at start" wait_for ticked "$MAIN" TTabSheet:Settings "Button:For All"
 MEMO=$(drive text "$MAIN" TTabSheet:Settings Edit#205 | tr -d '\r')
 printf '%s\n' "$MEMO" | sed 's/^/  memo: /'
 

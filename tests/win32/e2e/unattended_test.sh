@@ -22,9 +22,9 @@ start_program
 check "the watch is logged" wait_for log_has_line "Watching the jobs folder: $(winpath "$JOBS/")"
 check "the Settings tab selected" drive tab Settings "$MAIN" SysTabControl32#200
 check "Watch the jobs folder is ticked" \
-  ticked "$MAIN" TTabSheet:Settings "Button:Watch the jobs folder"
+  wait_for ticked "$MAIN" TTabSheet:Settings "Button:Watch the jobs folder"
 check "Print new jobs at once is ticked" \
-  ticked "$MAIN" TTabSheet:Settings "Button:Print new jobs at once"
+  wait_for ticked "$MAIN" TTabSheet:Settings "Button:Print new jobs at once"
 
 # drop N PRINTER HOW: job N, its data first and its ticket last, written in place or renamed in.
 drop() {
