@@ -29,6 +29,21 @@ void LogLeft(const std::string& path) {
   ToLog(kLogChannel, "Delete file " + path + kLeftForAnotherFile);
 }
 
+// One line for how deleting path went; the data file's failure is spelt "Delete File".
+void LogDeletion(const std::string& path, Deleted outcome, const char* failedPrefix) {
+  switch (outcome) {
+    case Deleted::kYes:
+      ToLog(kLogChannel, "Delete file " + path + ". Successfully.");
+      break;
+    case Deleted::kFailed:
+      ToLog(kLogChannel, failedPrefix + path + ". Error.");
+      break;
+    case Deleted::kLeft:
+      LogLeft(path);
+      break;
+  }
+}
+
 }  // namespace
 
 void LeaveRewrittenJobFiles(const std::string& ticket, const std::string& data) {
@@ -38,28 +53,8 @@ void LeaveRewrittenJobFiles(const std::string& ticket, const std::string& data) 
 
 bool DeleteJobFilesLogged(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
   const Deleted ticketDeleted = DeleteFile(files, ticket);
-  switch (ticketDeleted) {
-    case Deleted::kYes:
-      ToLog(kLogChannel, "Delete file " + ticket.path + ". Successfully.");
-      break;
-    case Deleted::kFailed:
-      ToLog(kLogChannel, "Delete file " + ticket.path + ". Error.");
-      break;
-    case Deleted::kLeft:
-      LogLeft(ticket.path);
-      break;
-  }
-  switch (DeleteFile(files, data)) {
-    case Deleted::kYes:
-      ToLog(kLogChannel, "Delete file " + data.path + ". Successfully.");
-      break;
-    case Deleted::kFailed:
-      ToLog(kLogChannel, "Delete File " + data.path + ". Error.");
-      break;
-    case Deleted::kLeft:
-      LogLeft(data.path);
-      break;
-  }
+  LogDeletion(ticket.path, ticketDeleted, "Delete file ");
+  LogDeletion(data.path, DeleteFile(files, data), "Delete File ");
   return ticketDeleted == Deleted::kYes;
 }
 
