@@ -13,10 +13,6 @@ namespace {
 inline constexpr char kNoAnswerMessage[] =
     "Hand-off not taken: the running instance closed the connection without an answer";
 
-bool StartsWith(const std::string& text, std::string_view start) {
-  return text.compare(0, start.size(), start) == 0;
-}
-
 }  // namespace
 
 void ForwardToRunningInstance(HandOffClient& client, const std::string& text) {
@@ -28,7 +24,7 @@ void ForwardToRunningInstance(HandOffClient& client, const std::string& text) {
   const std::string answer = client.ReadAnswer(kMaxHandOffAnswer);
   if (answer == kHandOffTaken) return;
   // A close of any kind without the answer never counts as taken.
-  if (!StartsWith(answer, kHandOffRefused) || answer.back() != '\n')
+  if (!answer.starts_with(kHandOffRefused) || answer.back() != '\n')
     throw ESocketError(kNoAnswerMessage);
   const std::size_t start = std::strlen(kHandOffRefused);
   throw ESocketError(answer.substr(start, answer.size() - start - 1));
