@@ -206,7 +206,7 @@ std::exception_ptr JobsWatch::TakeOne(const std::string& name, Clock::time_point
 }
 
 // The first look again comes soon after the ticket began to wait, each later one twice as late as
-// the one before, up to the longest interval.
+// the one before, up to the longest interval, counted from the end of this look.
 JobsWatch::Waiting& JobsWatch::LookLater(const std::string& name, Clock::time_point now) {
   auto [entry, first] = waiting_.try_emplace(name);
   Waiting& waiting = entry->second;
@@ -216,7 +216,7 @@ JobsWatch::Waiting& JobsWatch::LookLater(const std::string& name, Clock::time_po
   } else {
     waiting.interval = std::min(waiting.interval * 2, kLongestLookAgain);
   }
-  waiting.next = now + waiting.interval;
+  waiting.next = Clock::now() + waiting.interval;
   return waiting;
 }
 
