@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "intake/forward.h"
 #include "interfaces/exception.h"
+#include "interfaces/hand_off_channel.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {

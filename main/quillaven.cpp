@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/forwarding_start.h"
 #include "base/program_paths.h"
 #include "interfaces/exception.h"

@@ -2,7 +2,7 @@
 // or becomes it.
 #include <windows.h>
 
-#include "app/command_line.h"
+#include "app/forwarding_start.h"
 #include "app/process_entry.h"
 #include "platform/win32/executable_path_win32.h"
 #include "platform/win32/file_appender_win32.h"

@@ -15,7 +15,6 @@
 
 #include "fake_front_end.h"
 #include "fake_spooler.h"
-#include "intake/forward.h"
 #include "interfaces/exception.h"
 #include "interfaces/hand_off_channel.h"
 #include "log_registry.h"

@@ -8,7 +8,6 @@
 
 #include "app/run_log.h"
 #include "app/settings.h"
-#include "intake/forward.h"
 #include "interfaces/exception.h"
 #include "interfaces/hand_off_channel.h"
 #include "log_registry.h"

@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_line.h"
-#include "intake/forward.h"
+#include "app/forwarding_start.h"
 #include "interfaces/exception.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/listen_socket.h"

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/forwarding_start.h"
 #include "fake_front_end.h"
-#include "intake/forward.h"
 #include "intake/hand_off_listener.h"
 #include "interfaces/exception.h"
 #include "log_registry.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/forward.h"
+#include "app/forwarding_start.h"
 #include "interfaces/exception.h"
 #include "platform/win32/file_locks_win32.h"
 #include "platform/win32/hand_off_client_win32.h"

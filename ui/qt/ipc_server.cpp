@@ -6,7 +6,7 @@
 
 #include <QSocketNotifier>
 
-#include "intake/forward.h"
+#include "interfaces/hand_off_channel.h"
 #include "platform/posix/listen_socket.h"
 
 namespace quillaven {

@@ -1,5 +1,6 @@
-// The command-line text, from a whole command line and from separate arguments.
-#include "app/command_line.h"
+// The forwarding start: the command-line text, from a whole command line and from separate
+// arguments.
+#include "app/forwarding_start.h"
 
 #include <gtest/gtest.h>
 
