@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "base/path_style.h"
-#include "base/string_list.h"
 #include "interfaces/exception.h"
 #include "interfaces/file_system_path.h"
 #include "jobs/job_ticket.h"
@@ -283,13 +282,11 @@ void JobsWatch::Rescan() {
 JobsWatch::Look JobsWatch::LookAt(const std::string& name, std::string& dataPath) {
   const std::string ticketPath = jobsDir_ + name;
   if (!watch_.WriterDone(ticketPath)) return Look::kBeingWritten;
-  StringList lines;
   try {
-    lines.LoadFromFile(ticketPath);
+    dataPath = DataFileNamedBy(ticketPath);
   } catch (const EFOpenError&) {
     return Look::kUnreadable;
   }
-  dataPath = JobTicket(lines.Text()).File();
   if (dataPath.empty()) return Look::kNoDataFile;
   std::error_code error;
   const auto type = std::filesystem::status(FileSystemPath(dataPath), error).type();

@@ -25,6 +25,12 @@ JobTicket::JobTicket(std::string_view text) {
   copies_ = StrToIntDef(copiesText_, kDefaultCopies);
 }
 
+std::string DataFileNamedBy(const std::string& ticketPath) {
+  StringList lines;
+  lines.LoadFromFile(ticketPath);
+  return JobTicket(lines.Text()).File();
+}
+
 std::string TicketFileNameOf(const std::string& dataFileName) {
   return dataFileName + kTicketExtension;
 }

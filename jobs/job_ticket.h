@@ -38,6 +38,11 @@ class JobTicket {
   std::int32_t copies_ = 1;
 };
 
+// The data file that the ticket at ticketPath names: its "file" value, byte for byte; empty when
+// it names none. Throws EFOpenError ("Cannot open file <ticketPath>") when the ticket cannot be
+// read.
+std::string DataFileNamedBy(const std::string& ticketPath);
+
 // The ticket of data file dataFileName: its path with ".job" appended.
 std::string TicketFileNameOf(const std::string& dataFileName);
 

@@ -1,9 +1,13 @@
-// Reading a job ticket: line rules, keys, values, copies, and the ticket naming rule.
+// Reading a job ticket: line rules, keys, values, copies, the data file a ticket names, and the
+// ticket naming rule.
 #include "jobs/job_ticket.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "interfaces/exception.h"
+#include "test_folder.h"
 
 namespace quillaven {
 namespace {
@@ -91,6 +95,39 @@ TEST(JobTicketTest, TheTicketOfADataFileIsItsPathWithJobAppended) {
   EXPECT_EQ(TicketFileNameOf("/jobs/report.prn"), "/jobs/report.prn.job");
   EXPECT_EQ(TicketFileNameOf("/jobs/report"), "/jobs/report.job");
   EXPECT_EQ(TicketFileNameOf(""), ".job");
+}
+
+TEST(JobTicketTest, TheDataFileATicketNamesIsReadFromTheTicketFile) {
+  using namespace std::string_literals;
+  const testing::TestFolder folder;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string dataFile;
+  } cases[] = {
+      {"the file line", "name=a\nfile=/j/a.prn\nprinter=p\n", "/j/a.prn"},
+      {"first file line, key in any case", "FILE=/j/first\r\nfile=/j/second", "/j/first"},
+      {"nothing trimmed", "file= /j/a b \n", " /j/a b "},
+      {"no file line", "name=a\nfiles=/j/a\n", ""},
+      {"empty ticket", "", ""},
+      {"nothing after a NUL", "name=a\0\nfile=/j/a"s, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string ticket = folder / "a.prn.job";
+    testing::WriteBytes(ticket, c.text);
+    EXPECT_EQ(DataFileNamedBy(ticket), c.dataFile) << c.what;
+  }
+}
+
+TEST(JobTicketTest, ATicketThatCannotBeReadIsAnOpenError) {
+  const testing::TestFolder folder;
+  const std::string missing = folder / "missing.prn.job";
+  try {
+    DataFileNamedBy(missing);
+    ADD_FAILURE() << "a missing ticket was read";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "Cannot open file " + missing);
+  }
 }
 
 }  // namespace
