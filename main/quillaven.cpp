@@ -6,10 +6,9 @@
 #include "app/forwarding_start.h"
 #include "base/program_paths.h"
 #include "interfaces/exception.h"
-#include "platform/posix/executable_path.h"
 #include "platform/posix/hand_off_client_posix.h"
 #include "platform/posix/instance_guard_posix.h"
-#include "platform/posix/instance_module.h"
+#include "platform/posix/program_modules.h"
 
 int main(int argc, char** argv) {
   using namespace quillaven;

@@ -4,14 +4,12 @@
 
 #include "app/process_entry.h"
 #include "base/program_paths.h"
-#include "platform/posix/executable_path.h"
 #include "platform/posix/file_appender_posix.h"
 #include "platform/posix/file_reader_posix.h"
 #include "platform/posix/file_replacer_posix.h"
-#include "platform/posix/front_end_module.h"
 #include "platform/posix/hand_off_client_posix.h"
-#include "platform/posix/instance_module.h"
 #include "platform/posix/open_file_limit.h"
+#include "platform/posix/program_modules.h"
 
 extern "C" __attribute__((visibility("default"))) int QuillavenRunInstance(
     quillaven::InstanceGuard& guard) noexcept {
