@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"

@@ -1,13 +1,23 @@
 // BoxGate: at most one error box open at a time; what fails while it is open goes to the run log
-// and is counted on the open box.
+// and is counted on the open box. With it, the BoxView through which it shows a box, which a front
+// end draws.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "logs/box_view.h"
-
 namespace quillaven {
+
+// One modal box as a front end draws it, shown through BoxGate.
+class BoxView {
+ public:
+  virtual ~BoxView() = default;
+  // Shows text in a modal box and returns once the user has closed it; returns at once when there
+  // is no screen to draw on. Events go on being handled while the box is open.
+  virtual void ShowModal(const std::string& text) = 0;
+  // Shows line beneath the text of this box while it is open, in place of the line given before.
+  virtual void ShowMore(const std::string& line) = 0;
+};
 
 // The run-log line of an error that came while a box was open, before its text.
 inline constexpr char kNotShownLine[] = "Error not shown, a box is open: ";

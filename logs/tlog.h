@@ -1,13 +1,31 @@
-// TLog: the root of the log sinks; filters by channel and hands the message to InternalToLog.
+// TLog: the root of the log sinks; filters by its TChannels, the set of channels 0 to 255 it
+// listens on, and hands the message to InternalToLog.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
-
-#include "logs/channels.h"
 
 namespace quillaven {
 
+// The set of log channels 0 to 255 a sink listens on, held and passed by value.
+class TChannels {
+ public:
+  TChannels() = default;
+  TChannels(std::initializer_list<std::uint8_t> channels) {
+    for (auto channel : channels) bits_.set(channel);
+  }
+  bool Contains(std::uint8_t channel) const { return bits_.test(channel); }
+  void Include(std::uint8_t channel) { bits_.set(channel); }
+  void Exclude(std::uint8_t channel) { bits_.reset(channel); }
+  bool Empty() const { return bits_.none(); }
+
+ private:
+  std::bitset<256> bits_;
+};
+
+// The root of the log sinks.
 class TLog {
  public:
   explicit TLog(TChannels channels) : Channels(channels) {}

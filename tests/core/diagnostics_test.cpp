@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "test_folder.h"

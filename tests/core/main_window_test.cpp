@@ -12,7 +12,7 @@
 
 #include "app/settings.h"
 #include "fake_environment.h"
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "job_list_fixture.h"
 
 namespace quillaven {

@@ -7,7 +7,7 @@
 
 #include "base/program_paths.h"
 #include "envsetup/startup_diagnostics.h"
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"
 #include "platform/cups/cups_printer_catalog.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
 #include "platform/cups/cups_print_service.h"

@@ -13,7 +13,7 @@
 #include "fake_spooler.h"
 #include "fake_spooler_status.h"
 #include "intake/job_file_list.h"
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "interfaces/file_system_path.h"
 #include "jobs/job.h"
 #include "jobs/job_files.h"

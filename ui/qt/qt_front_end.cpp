@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/cups/cups_spooler.h"

@@ -1,5 +1,5 @@
 // Folder test and creation with std::filesystem; errors become false, never exceptions.
-#include "interfaces/file_system_directories.h"
+#include "interfaces/directories.h"
 
 #include <filesystem>
 #include <system_error>
