@@ -9,8 +9,7 @@
 #include "logs/strings_log.h"
 #include "logs/ulogs.h"
 #include "modal_boxes.h"
-#include "ui/qt/caption_log.h"
-#include "ui/qt/status_bar_log.h"
+#include "ui/qt/control_logs.h"
 
 namespace quillaven {
 namespace {

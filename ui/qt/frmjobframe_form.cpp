@@ -11,9 +11,8 @@
 #include <algorithm>
 
 #include "jobs/job_panel_form.h"
-#include "ui/qt/caption_fit.h"
+#include "ui/qt/form_controls.h"
 #include "ui/qt/frmjobframe.h"
-#include "ui/qt/named.h"
 
 namespace quillaven {
 namespace {

@@ -13,11 +13,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/qt/caption_fit.h"
+#include "ui/qt/form_controls.h"
 #include "ui/qt/frmmain.h"
 #include "ui/qt/ipc_server.h"
 #include "ui/qt/job_scroll_box.h"
-#include "ui/qt/named.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/tray_icon.h"
 

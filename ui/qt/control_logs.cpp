@@ -1,8 +1,7 @@
-// TCaptionLog: a label's or button's text, or a window's title for other controls.
-#include "ui/qt/caption_log.h"
+// The control sinks: a message becomes a control's caption or a status-bar panel's text.
+#include "ui/qt/control_logs.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 
 namespace quillaven {
 
@@ -15,6 +14,11 @@ void TCaptionLog::InternalToLog(std::uint8_t, const std::string& message) {
     button->setText(text);
   else
     Control->setWindowTitle(text);
+}
+
+void TStatusBarLog::InternalToLog(std::uint8_t, const std::string& message) {
+  const QString text = QString::fromLocal8Bit(message);
+  if (Panel && Panel->text() != text) Panel->setText(text);
 }
 
 }  // namespace quillaven

@@ -1,6 +1,6 @@
 // FittedSize: a push button needs its caption plus the style's margins and frame; every other
 // control says what it needs through its size hint.
-#include "ui/qt/caption_fit.h"
+#include "ui/qt/form_controls.h"
 
 #include <QPushButton>
 #include <QStyle>
