@@ -3,7 +3,6 @@
 
 #include "app/settings.h"
 #include "envsetup/env_installer.h"
-#include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
 #include "interfaces/print_service_bounds.h"
 #include "logs/ulogs.h"

@@ -16,7 +16,6 @@
 #include "intake/job_list.h"
 #include "intake/jobs_watch.h"
 #include "interfaces/directories.h"
-#include "interfaces/environment_notifier.h"
 #include "interfaces/environment_store.h"
 #include "interfaces/event_loop.h"
 #include "interfaces/folder_watch.h"

@@ -1,12 +1,29 @@
-// EnvironmentInstaller: writes the five variables into the persistent environment of one scope,
-// removes them from both, and announces each pass.
+// EnvironmentInstaller: writes the five variables that point the companion programs at this copy
+// of the program into the persistent environment of one scope, removes them from both, and
+// announces each pass; with the variables themselves: their names, their values and the lines the
+// Settings page shows of them.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "base/program_paths.h"
-#include "interfaces/environment_notifier.h"
 #include "interfaces/environment_store.h"
 
 namespace quillaven {
+
+// The variable names in the order they are written, deleted and reported.
+inline constexpr std::array<std::string_view, 5> kVariableNames = {
+    "QUILLAVEN", "QUILLAVENJOBS", "KVL_DATA_PATH", "AMBREL", "AMBREL_TEMP"};
+
+// Each name with the path it is set to, in writing order.
+std::vector<std::pair<std::string, std::string>> VariableValues(const ProgramPaths& paths);
+
+// The nine lines the Settings page shows of what "Install" writes.
+std::vector<std::string> InstallerMemoLines(const ProgramPaths& paths);
 
 class EnvironmentInstaller {
  public:

@@ -2,7 +2,7 @@
 #include "envsetup/startup_diagnostics.h"
 
 #include "base/sysutils.h"
-#include "envsetup/environment_variables.h"
+#include "envsetup/env_installer.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {

@@ -1,8 +1,11 @@
-// The persistent environment of the operating system: one store per scope, opened for one pass.
+// The persistent environment of the operating system: one store per scope, opened for one pass,
+// and the notice that tells running programs it has changed.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillaven {
 
@@ -26,6 +29,20 @@ class EnvironmentStore {
   // Opens the scope's store for changes; with create, makes it first when it is missing. Null
   // when it is missing (without create) or cannot be changed, for instance without the right to.
   virtual std::unique_ptr<EnvironmentKey> Open(EnvironmentScope scope, bool create) = 0;
+};
+
+// What one pass of the installer changed: names now gone and name/value pairs now set.
+struct EnvironmentChange {
+  std::vector<std::string> unset;
+  std::vector<std::pair<std::string, std::string>> set;
+};
+
+// Telling running programs that the persistent environment has changed.
+class EnvironmentNotifier {
+ public:
+  virtual ~EnvironmentNotifier() = default;
+  // Announces change to whoever listens; never fails, and a missing listener is passed over.
+  virtual void EnvironmentChanged(const EnvironmentChange& change) = 0;
 };
 
 }  // namespace quillaven

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interfaces/environment_notifier.h"
+#include "interfaces/environment_store.h"
 
 namespace quillaven {
 

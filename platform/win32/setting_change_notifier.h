@@ -2,7 +2,7 @@
 // persistent environment has changed; they read the new values from the registry themselves.
 #pragma once
 
-#include "interfaces/environment_notifier.h"
+#include "interfaces/environment_store.h"
 
 namespace quillaven {
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "envsetup/environment_variables.h"
 #include "fake_environment.h"
 #include "interfaces/exception.h"
 

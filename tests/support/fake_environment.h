@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/environment_notifier.h"
 #include "interfaces/environment_store.h"
 
 namespace quillaven::testing {

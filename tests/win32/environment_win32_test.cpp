@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "envsetup/env_installer.h"
-#include "envsetup/environment_variables.h"
 #include "interfaces/exception.h"
 #include "platform/win32/registry_environment_store.h"
 #include "platform/win32/setting_change_notifier.h"
