@@ -1,5 +1,5 @@
 // Paths on Linux: folders end in "/", executables have no suffix.
-#include "base/path_style.h"
+#include "base/program_paths.h"
 
 namespace quillaven {
 

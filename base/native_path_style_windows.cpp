@@ -1,5 +1,5 @@
 // Paths on Windows: folders end in "\", executables end in ".exe".
-#include "base/path_style.h"
+#include "base/program_paths.h"
 
 namespace quillaven {
 

@@ -1,12 +1,24 @@
-// The program's folders, all derived from where the executable lies.
+// The program's folders, all derived from where the executable lies, in the path style of the
+// platform the program is built for (the build picks the source that defines it) or of another.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "base/path_style.h"
-
 namespace quillaven {
+
+// How a platform spells the program's paths: the separator that ends a folder's name and the
+// suffix of an executable's file name.
+struct PathStyle {
+  char separator;
+  std::string_view executableSuffix;
+};
+
+inline constexpr PathStyle kPosixPathStyle{'/', ""};
+inline constexpr PathStyle kWindowsPathStyle{'\\', ".exe"};
+
+// The style of the platform the program is built for; the build picks the source that defines it.
+extern const PathStyle kNativePathStyle;
 
 // Every folder ends in the platform's separator ("/" on Linux, "\" on Windows).
 struct ProgramPaths {

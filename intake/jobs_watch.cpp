@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/path_style.h"
+#include "base/program_paths.h"
 #include "interfaces/exception.h"
 #include "interfaces/file_system_path.h"
 #include "jobs/job_ticket.h"
