@@ -1,4 +1,5 @@
-// The system's own words for an error code, as the program's error texts quote them.
+// The system's own words for an error code, as the program's error texts quote them; the Windows
+// side of LastInOutError (interfaces/last_in_out_error.h) is made from them too.
 #pragma once
 
 #include <string>
