@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,9 +119,12 @@ struct Outcome {
   std::string failure;
 };
 
-// A loopback connection of this process's own to port, the bare socket.
+// A loopback connection of this process's own to port, the bare socket, whose reads give up
+// (EAGAIN) after kServeBound.
 int Connect(std::uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const timeval bound{std::chrono::seconds(kServeBound).count(), 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -132,7 +136,8 @@ int Connect(std::uint16_t port) {
   return fd;
 }
 
-// Reads fd until the listener closes it; the errno of a failed read (a reset), 0 after a close.
+// Reads fd until the listener closes it; the errno of a failed read (a reset, or EAGAIN when
+// nothing came within the bound), 0 after a close.
 int ReadUntilClosed(int fd, std::string& read) {
   char block[4096];
   for (;;) {
