@@ -4,7 +4,6 @@
 #include "app/settings.h"
 #include "envsetup/env_installer.h"
 #include "envsetup/startup_diagnostics.h"
-#include "interfaces/print_service_bounds.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
@@ -97,8 +96,8 @@ void MainWindow::cmdExitClick() {
   view_.RequestClose();
 }
 
-// Whatever ends the run, the window's close or its destruction without one, the end waits once:
-// one deadline for every press, so no wait comes after it.
+// Whatever ends the run, the window's close or its destruction without one, the job list's end
+// waits once.
 MainWindow::~MainWindow() {
   try {
     EndPrinting();
@@ -109,11 +108,10 @@ MainWindow::~MainWindow() {
 void MainWindow::FormClose() { EndPrinting(); }
 
 void MainWindow::EndPrinting() {
-  if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + kEndWaitBound;
   // Nothing new is listed or started from here on: jobs waiting to print stay listed.
   if (jobsWatch_) jobsWatch_->Stop();
   autoPrint_.Stop();
-  jobs_.EndPrinting(*endDeadline_);
+  jobs_.EndPrinting();
 }
 
 void MainWindow::btnSetEnvClick(bool forAllUsers) {

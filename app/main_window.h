@@ -3,9 +3,7 @@
 // the unattended switches "Watch the jobs folder" and "Print new jobs at once".
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,8 +118,6 @@ class MainWindow {
   std::unique_ptr<JobsWatch> jobsWatch_;
   bool minimizeOnExit_ = false;
   bool ExitRequested = false;
-  // When the end's waits end; none until the end begins.
-  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
 };
 
 }  // namespace quillaven

@@ -120,12 +120,15 @@ void JobList::Unindex(const JobPanel& panel) {
     }
 }
 
-void JobList::EndPrinting(std::chrono::steady_clock::time_point deadline) {
+// Whatever ends the run, the window's close or its destruction without one, the end waits once:
+// one deadline for every press, so no wait comes after it.
+void JobList::EndPrinting(std::chrono::milliseconds bound) {
+  if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + bound;
   for (auto& panel : panels_) panel->LeavePrinting();
   std::exception_ptr error;
   for (auto& panel : panels_) {
     try {
-      panel->FinishPrinting(deadline);
+      panel->FinishPrinting(*endDeadline_);
     } catch (...) {
       if (!error) error = std::current_exception();
     }

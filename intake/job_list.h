@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "intake/job_file_list.h"
+#include "interfaces/print_service_bounds.h"
 #include "jobs/job_panel.h"
 
 namespace quillaven {
@@ -55,10 +57,11 @@ class JobList {
   std::size_t Count() const { return panels_.size(); }
   JobPanel& operator[](std::size_t index) const { return *panels_[index]; }
 
-  // The program ends: every press is asked to stop at once and waited for together until
-  // deadline at most; copies the spooler has accepted stay with it. Raises the first error a
-  // press raised, after all have been waited for.
-  void EndPrinting(std::chrono::steady_clock::time_point deadline);
+  // The program ends: every press is asked to stop at once and waited for together, bound at
+  // most from the first call, so a later call waits no longer than the first one's deadline;
+  // copies the spooler has accepted stay with it. Raises the first error a press raised, after
+  // all have been waited for.
+  void EndPrinting(std::chrono::milliseconds bound = kEndWaitBound);
 
  private:
   void Index(JobPanel& panel);
@@ -75,6 +78,8 @@ class JobList {
   std::unordered_map<FileIdentity, JobPanel*, FileIdentity::Hash> byTicketFile_;
   // Panels listed without a hold on their ticket: Listed compares their paths.
   std::size_t unheldTickets_ = 0;
+  // When the end's waits end; none until the end begins.
+  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
 };
 
 }  // namespace quillaven

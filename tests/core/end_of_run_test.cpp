@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "intake/job_list.h"
@@ -46,6 +47,11 @@ class HangingPrintService : public PrintService {
     return std::make_unique<Spooler>(self.instant_, self);
   }
   std::unique_ptr<SpoolerStatus> NewStatus() const override { return instant_.NewStatus(); }
+  // How many presses hang now.
+  int Hanging() {
+    std::lock_guard lock(mutex_);
+    return hanging_;
+  }
   // Waits until n presses hang.
   bool WaitHanging(int n) {
     std::unique_lock lock(mutex_);
@@ -106,7 +112,7 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
 
   constexpr auto kWait = std::chrono::milliseconds(400);
   const auto start = Clock::now();
-  jobs->EndPrinting(start + kWait);
+  jobs->EndPrinting(kWait);
   const auto took = Clock::now() - start;
   EXPECT_GE(took, kWait);
   EXPECT_LT(took, kWait + std::chrono::seconds(2)) << "one wait for all, not one each";
@@ -130,6 +136,32 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
   EXPECT_LT(Clock::now() - gone, std::chrono::milliseconds(500));
   EXPECT_TRUE(Has(Logged(), "Unlock file " + idle));
   // What the left presses posted is dropped, their panels gone.
+  while (endLoop_.RunOne()) {
+  }
+}
+
+// The end's bound runs from its first call: a press that started after it (a last event of the
+// window's, say) is not waited for once that deadline has passed, and is left running.
+TEST_F(EndOfRunTest, ALaterEndWaitsNoLongerThanTheFirstOnesDeadline) {
+  const std::string late = TicketFor("late.prn", "stuck");
+  auto jobs = std::make_unique<JobList>(endServices_, jobsView_);
+  jobs->AddJob(late);
+  constexpr auto kWait = std::chrono::seconds(1);
+  const auto start = Clock::now();
+  jobs->EndPrinting(kWait);  // nothing prints yet: nothing to wait for
+
+  const int hangingBefore = hanging_.Hanging();
+  (*jobs)[0].btnSendToPrinterClick();
+  ASSERT_TRUE(hanging_.WaitHanging(hangingBefore + 1)) << "the late press never started";
+  std::this_thread::sleep_until(start + kWait);  // the first end's deadline passes
+  const auto again = Clock::now();
+  jobs->EndPrinting(kWait);
+  EXPECT_LT(Clock::now() - again, kWait) << "the later end waited a bound of its own";
+  const std::string data = late.substr(0, late.size() - 4);
+  EXPECT_TRUE(Has(Logged(), kPrintLeftRunning + data));
+  EXPECT_TRUE(Has(Logged(), "Unlock file " + data));
+  EXPECT_FALSE((*jobs)[0].Printing());
+  jobs.reset();
   while (endLoop_.RunOne()) {
   }
 }

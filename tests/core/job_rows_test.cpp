@@ -1,5 +1,5 @@
 // The rows a job scroll box shows, in the core.
-#include "intake/job_rows.h"
+#include "views/job_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "intake/job_view_pool.h"
 #include "job_list_fixture.h"
+#include "views/job_view_pool.h"
 
 namespace quillaven {
 namespace {

@@ -6,8 +6,8 @@
 #include <QFrame>
 #include <string>
 
-#include "intake/job_view_pool.h"
 #include "jobs/job_panel.h"
+#include "views/job_view_pool.h"
 
 class QCheckBox;
 class QHBoxLayout;

@@ -7,7 +7,7 @@
 #include <QList>
 #include <memory>
 
-#include "intake/job_view_pool.h"
+#include "views/job_view_pool.h"
 
 class QLabel;
 

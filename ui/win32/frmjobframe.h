@@ -6,11 +6,11 @@
 #include <array>
 #include <string>
 
-#include "intake/job_view_pool.h"
 #include "jobs/job_panel.h"
 #include "jobs/job_panel_form.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
+#include "views/job_view_pool.h"
 
 namespace quillaven {
 

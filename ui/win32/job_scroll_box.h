@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "intake/job_view_pool.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
+#include "views/job_view_pool.h"
 
 namespace quillaven {
 

@@ -1,5 +1,5 @@
 // JobViewPool: views bound to the rows the viewport shows, freed views serving the rows coming on.
-#include "intake/job_view_pool.h"
+#include "views/job_view_pool.h"
 
 #include <utility>
 

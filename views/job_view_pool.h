@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "intake/job_list.h"
-#include "intake/job_rows.h"
+#include "views/job_rows.h"
 
 namespace quillaven {
 
