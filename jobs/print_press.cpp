@@ -96,9 +96,10 @@ void PrintPress::Send() {
     }
     listener_.Progress(unit * (copy + 1), total);
     ++handed_;
-    if (const int id = spooler_.DocumentId(); id != 0)
+    if (const int id = spooler_.DocumentId(); id != 0) {
       waiting_.push_back(id);
-    else
+      report_.documents.push_back(id);
+    } else
       ++report_.completed;
   }
 }

@@ -35,6 +35,9 @@ struct PressReport {
   int unknown = 0;       // handed over, but the spooler cannot tell how they ended
   int left = 0;          // handed over and left with the spooler: the program ended
   bool stopped = false;  // the stop request cut the press short
+  // The spooler's numbers of the copies handed over, in the order sent (none for a copy the
+  // spooler gave no number).
+  std::vector<int> documents;
 
   // Every copy asked for was printed.
   bool AllCompleted() const { return copies > 0 && completed == copies; }

@@ -96,11 +96,12 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
       TicketFor("s1.prn", "stuck"), TicketFor("s2.prn", "stuck"), TicketFor("s3.prn", "stuck")};
   const std::string printed = TicketFor("p.prn", "cap");
   const std::string idle = TicketFor("idle.prn", "cap");
-  auto jobs = std::make_unique<JobList>(endServices_, jobsView_);
-  for (const auto& ticket : stuck) jobs->AddJob(ticket);
-  jobs->AddJob(printed);
-  jobs->AddJob(idle);
-  for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].btnSendToPrinterClick();
+  auto jobs = std::make_unique<JobList>(endServices_);
+  jobs->AddObserver(jobsView_);
+  for (const auto& ticket : stuck) jobs->AddJob(ticket, JobOrigin::kHandOff);
+  jobs->AddJob(printed, JobOrigin::kHandOff);
+  jobs->AddJob(idle, JobOrigin::kHandOff);
+  for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].Print();
   ASSERT_TRUE(hanging_.WaitHanging(3));
   ASSERT_TRUE(endLoop_.RunUntil([&] { return !(*jobs)[3].Printing(); }));
 

@@ -18,8 +18,8 @@ inline constexpr int kBacklog = SOMAXCONN;
 
 }  // namespace
 
-IPCServer::IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead)
-    : QObject(parent), listener_(*this, loop, std::move(onClientRead)) {
+IPCServer::IPCServer(QObject* parent, EventLoop& loop, HandOffReceiver& receiver)
+    : QObject(parent), listener_(*this, loop, receiver) {
   setObjectName("IPCServer");
   socket_ = OpenListeningSocket(kHandOffAddress, kHandOffPort, kBacklog);
   socketNotifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
