@@ -101,6 +101,7 @@ TEST_F(JobsWatchTest, StartListsTheCompleteTicketsThereInTheScansOrder) {
   EXPECT_TRUE(Has(Logged(), "Watching the jobs folder: " + Jobs()));
   EXPECT_EQ(Added(),
             (std::vector<std::string>{Jobs() + "A.job", Jobs() + "b.job", Jobs() + "c.job"}));
+  for (std::size_t i = 0; i < jobs_.Count(); ++i) EXPECT_EQ(jobs_[i].Origin(), JobOrigin::kWatch);
 }
 
 // An arrival is listed once complete: its ticket closed by every writer and its data file there

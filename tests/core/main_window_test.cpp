@@ -132,6 +132,8 @@ TEST_F(MainWindowTest, AHandOffOfAListedTicketIsALineAndNewFilesUnderItsNameAreA
   window->TextHandedOver(folder_ / "jobs/a.prn.job");
   ASSERT_EQ(window->Jobs().Count(), 2u);
   EXPECT_EQ(window->Jobs()[1].GetCopies(), 3);
+  EXPECT_EQ(window->Jobs()[0].Origin(), JobOrigin::kScan);
+  EXPECT_EQ(window->Jobs()[1].Origin(), JobOrigin::kHandOff);
 }
 
 }  // namespace
