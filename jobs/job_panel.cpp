@@ -264,15 +264,19 @@ void JobPanel::PressFinished() {
 // The outcome is on disk (the lines logged, the files deleted or left) before anyone is told.
 void JobPanel::EndPress(bool shown) {
   press_->Join();
-  const std::unique_ptr<PressThread> press = std::move(press_);
-  const PressReport& report = press->Report();
-  const std::exception_ptr error = press->Error();
+  const std::vector<std::string> lines = press_->TakeLines();
+  const PressReport report = press_->Report();
+  const std::exception_ptr error = press_->Error();
+  PressEnd end;
+  end.started = press_->StartTime();
+  end.ended = press_->EndTime();
+  press_.reset();
   cancelling_ = false;
   if (shown) observers_.Changed(*this, JobChange::kPrinting);
-  for (const auto& line : press->TakeLines()) ToLog(kLogChannel, line);
+  for (const auto& line : lines) ToLog(kLogChannel, line);
   const bool deletes = !error && DeletesAfter(report);
   if (deletes) DeleteJobFiles();
-  if (shown) TellEnd(*press, error != nullptr, deletes);
+  if (shown) TellEnd(end, report, error != nullptr, deletes);
   if (error) std::rethrow_exception(error);
 }
 
@@ -289,12 +293,10 @@ void JobPanel::DeleteJobFiles() {
   hidden_ = true;
 }
 
-void JobPanel::TellEnd(const PressThread& press, bool failed, bool deleted) {
-  const PressReport& report = press.Report();
+void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted) {
   const Outcome told =
       failed ? Outcome{PressOutcome::kFailed, std::string("Printing failed.") + kFilesKept, true}
              : OutcomeOf(report);
-  PressEnd end;
   end.name = job_->ConvertedName();
   end.printer = job_->PrinterName();
   end.ticketPath = job_->TicketFileName();
@@ -306,8 +308,6 @@ void JobPanel::TellEnd(const PressThread& press, bool failed, bool deleted) {
   if (told.outcome != PressOutcome::kPrinted) end.reason = told.text;
   end.filesDeleted = deleted;
   end.spoolerJobs = report.documents;
-  end.started = press.StartTime();
-  end.ended = press.EndTime();
   // A job printed whole and deleted is no longer shown; any other keeps its panel, which says
   // how the press ended.
   if (!deleted) {

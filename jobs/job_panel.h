@@ -141,8 +141,9 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   void LeavePressRunning();
   bool DeletesAfter(const PressReport& report) const;
   void DeleteJobFiles();
-  // Tells the observers how the press ended, then shows it; failed: the press raised an error.
-  void TellEnd(const PressThread& press, bool failed, bool deleted);
+  // Completes end (its times are set) from the job and report, tells the observers, then shows
+  // the outcome; failed: the press raised an error; deleted: the job's files went.
+  void TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted);
   void ShowStatus(const std::string& text, bool problem);
   void ShowPressStatus(const std::string& text);
   void ShowPrinterState();
