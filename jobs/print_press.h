@@ -58,7 +58,7 @@ class PressListener {
   virtual void Following(int waiting, int handed) = 0;
 };
 
-class PrintPress {
+class PrintPress : private StopListener {
  public:
   // spooler and status belong to the press's thread; job's files stay held while it runs.
   PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& status, PressListener& listener,
@@ -74,6 +74,8 @@ class PrintPress {
   PressReport Run();
 
  private:
+  // The stop cuts the spooler's and the status reader's calls short by deadline.
+  void StopRaised(StopFlag::Clock::time_point deadline) override;
   void Send();
   void Follow();
   void AskWaiting();
