@@ -102,11 +102,12 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
       TicketFor("s1.prn", "stuck"), TicketFor("s2.prn", "stuck"), TicketFor("s3.prn", "stuck")};
   const std::string printed = TicketFor("p.prn", "cap");
   const std::string idle = TicketFor("idle.prn", "cap");
-  auto jobs = std::make_unique<JobList>(endServices_, jobsView_);
-  for (const auto& ticket : stuck) jobs->AddJob(ticket);
-  jobs->AddJob(printed);
-  jobs->AddJob(idle);
-  for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].btnSendToPrinterClick();
+  auto jobs = std::make_unique<JobList>(endServices_);
+  jobs->AddObserver(jobsView_);
+  for (const auto& ticket : stuck) jobs->AddJob(ticket, JobOrigin::kHandOff);
+  jobs->AddJob(printed, JobOrigin::kHandOff);
+  jobs->AddJob(idle, JobOrigin::kHandOff);
+  for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].Print();
   ASSERT_TRUE(hanging_.WaitHanging(3));
   ASSERT_TRUE(endLoop_.RunUntil([&] { return !(*jobs)[3].Printing(); }));
 
@@ -144,14 +145,15 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
 // window's, say) is not waited for once that deadline has passed, and is left running.
 TEST_F(EndOfRunTest, ALaterEndWaitsNoLongerThanTheFirstOnesDeadline) {
   const std::string late = TicketFor("late.prn", "stuck");
-  auto jobs = std::make_unique<JobList>(endServices_, jobsView_);
-  jobs->AddJob(late);
+  auto jobs = std::make_unique<JobList>(endServices_);
+  jobs->AddObserver(jobsView_);
+  jobs->AddJob(late, JobOrigin::kHandOff);
   constexpr auto kWait = std::chrono::seconds(1);
   const auto start = Clock::now();
   jobs->EndPrinting(kWait);  // nothing prints yet: nothing to wait for
 
   const int hangingBefore = hanging_.Hanging();
-  (*jobs)[0].btnSendToPrinterClick();
+  (*jobs)[0].Print();
   ASSERT_TRUE(hanging_.WaitHanging(hangingBefore + 1)) << "the late press never started";
   std::this_thread::sleep_until(start + kWait);  // the first end's deadline passes
   const auto again = Clock::now();

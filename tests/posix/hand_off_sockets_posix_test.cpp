@@ -29,6 +29,7 @@
 #include "interfaces/hand_off_channel.h"
 #include "log_registry.h"
 #include "platform/posix/hand_off_client_posix.h"
+#include "text_receiver.h"
 
 namespace quillaven {
 namespace {
@@ -101,14 +102,19 @@ class PollingWatcher : public PosixHandOffSockets::Watcher {
   std::vector<std::exception_ptr> raised_;
 };
 
+// What the receiver does with each text handed over.
+using TakeText = std::function<void(const std::string& text)>;
+
 // The core's listener over the sockets, on an ephemeral port, as the Qt front end has it.
 struct Listening {
-  Listening(PollingWatcher& watcher, testing::ManualEventLoop& loop,
-            HandOffListener::ClientRead onClientRead, std::chrono::milliseconds idleBound)
-      : sockets(watcher, kHandOffAddress, 0),
-        listener(sockets, loop, std::move(onClientRead), idleBound) {
+  Listening(PollingWatcher& watcher, testing::ManualEventLoop& loop, TakeText take,
+            std::chrono::milliseconds idleBound)
+      : receiver(std::move(take)),
+        sockets(watcher, kHandOffAddress, 0),
+        listener(sockets, loop, receiver, idleBound) {
     sockets.Serve(listener);
   }
+  testing::TextReceiver receiver;
   PosixHandOffSockets sockets;
   HandOffListener listener;
 };
@@ -155,8 +161,7 @@ class PosixHandOffSocketsTest : public testing::LogRegistryTest {
  protected:
   void SetUp() override { SetLog(&log_); }
 
-  void Listen(HandOffListener::ClientRead onClientRead = {},
-              std::chrono::milliseconds idleBound = kHandOffIdleBound) {
+  void Listen(TakeText onClientRead = {}, std::chrono::milliseconds idleBound = kHandOffIdleBound) {
     if (!onClientRead) onClientRead = [this](const std::string& text) { taken_.push_back(text); };
     listening_ = std::make_unique<Listening>(watcher_, loop_, std::move(onClientRead), idleBound);
   }

@@ -54,7 +54,7 @@ class JobListFixture : public LogRegistryTest {
   InstantPrintService printing_;
   ManualEventLoop loop_;
   PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
-  RecordingJobListView jobsView_;
+  RecordingJobListObserver jobsView_;
 };
 
 }  // namespace quillaven::testing

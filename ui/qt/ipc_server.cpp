@@ -6,8 +6,8 @@
 
 namespace quillaven {
 
-IPCServer::IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead)
-    : QObject(parent), sockets_(*this), listener_(sockets_, loop, std::move(onClientRead)) {
+IPCServer::IPCServer(QObject* parent, EventLoop& loop, HandOffReceiver& receiver)
+    : QObject(parent), sockets_(*this), listener_(sockets_, loop, receiver) {
   setObjectName("IPCServer");
   sockets_.Serve(listener_);
 }

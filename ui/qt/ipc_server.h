@@ -17,12 +17,10 @@ class IPCServer : public QObject, private PosixHandOffSockets::Watcher {
   Q_OBJECT
 
  public:
-  using ClientRead = HandOffListener::ClientRead;
-
-  // Listens on 127.0.0.1:37051 at once; onClientRead receives each connection's whole text once
-  // its sender has closed, and its sender is answered once it returns or raises; the listener's
-  // later looks go through loop. Throws ESocketError when the port cannot be opened.
-  IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead);
+  // Listens on 127.0.0.1:37051 at once; receiver is told of each connection's whole text once its
+  // sender has closed, and its sender is answered once it returns or raises; the listener's later
+  // looks go through loop. Throws ESocketError when the port cannot be opened.
+  IPCServer(QObject* parent, EventLoop& loop, HandOffReceiver& receiver);
   ~IPCServer() override;
 
   // Stops listening for good: waiting and open connections are reset, so their senders learn that
