@@ -1,4 +1,5 @@
-// A listed print job: its ticket's values, the locks on its two files, and its raw printing.
+// A listed print job: its ticket's values, the locks on its two files, their deletion, and its raw
+// printing.
 #pragma once
 
 #include <chrono>
