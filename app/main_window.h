@@ -102,8 +102,6 @@ class MainWindow {
   void IPCServerClientRead(const std::string& text);
 
   const ProgramPaths& Paths() const { return paths_; }
-  // The printers found at start-up.
-  const StringList& FoundPrinters() const { return Printers; }
   JobList& Jobs() { return jobs_; }
 
  private:

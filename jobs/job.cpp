@@ -230,10 +230,6 @@ void Job::UnlockHeldFiles() {
   Unlock(TicketFileName(), ticketFile_);
 }
 
-bool Job::PrintRaw() {
-  return PrintRawDocument(services_.spooler, PrinterName(), ConvertedName(), dataFile_.get());
-}
-
 RawPrintResult Job::PrintRaw(Spooler& spooler, RawPrintListener& listener) {
   SharedDataFile dataFile(*this);
   bool held = false;

@@ -203,10 +203,8 @@ TEST_F(AnsiFolderTest, TicketsAreListedAndTheirFilesDeleted) {
   // A job on the bare names: its files locked, then freed and deleted, each with its line.
   Win32FileLocks locks;
   AnsiTextConverter text;
-  testing::Transcript transcript;
-  testing::FakeSpooler spooler{transcript};
   {
-    Job job(list[1], {locks, text, spooler});
+    Job job(list[1], {locks, text});
     job.LockFiles();
     job.DeleteFiles(true);
   }
@@ -226,7 +224,7 @@ TEST_F(AnsiFolderTest, TicketsAreListedAndTheirFilesDeleted) {
   // A job never locked, deleted as printing deletes: without a line.
   lines_.Clear();
   {
-    Job job(jobs + "plain.job", {locks, text, spooler});
+    Job job(jobs + "plain.job", {locks, text});
     job.DeleteFiles(false);
   }
   EXPECT_FALSE(IsFile(jobs + "plain.job"));
@@ -257,7 +255,7 @@ TEST_F(AnsiFolderTest, AJobsDataFileIsReadLockedPrintedAndMeasured) {
   ProgressListener listener;
   StopFlag stop;
   {
-    Job job(data + ".job", {locks, text, spooler});
+    Job job(data + ".job", {locks, text});
     job.LockFiles();
     EXPECT_TRUE(job.DataFileHeld());
     EXPECT_TRUE(job.TicketFileHeld());

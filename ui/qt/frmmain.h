@@ -46,8 +46,6 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   void btnSetEnvClick();
   // "Uninstall": the five variables out of both scopes.
   void btnDelEnvClick() { model_->btnDelEnvClick(); }
-  // The printers found at start-up.
-  const StringList& FoundPrinters() const { return model_->FoundPrinters(); }
   const ProgramPaths& Paths() const { return model_->Paths(); }
   MainWindow& Model() { return *model_; }
 
