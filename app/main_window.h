@@ -74,7 +74,6 @@ class MainWindow {
 
   // The "Minimize on exit" box changed: the setting follows it (in memory).
   void cbMinOnExitClick(bool ticked);
-  bool MinimizeOnExit() const { return minimizeOnExit_; }
   // "Watch the jobs folder" changed: the setting follows it, and the watch starts (listing what
   // arrived meanwhile) or stops. Raises what starting the watch raises.
   void cbWatchJobsClick(bool ticked);
