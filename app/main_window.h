@@ -72,7 +72,6 @@ class MainWindow {
 
   // "Minimize on exit" is ticked or not: the setting follows it (in memory).
   void SetMinimizeOnExit(bool ticked);
-  bool MinimizeOnExit() const { return minimizeOnExit_; }
   // "Watch the jobs folder" is ticked or not: the setting follows it, and the watch starts
   // (listing what arrived meanwhile) or stops. Raises what starting the watch raises.
   void SetWatchJobs(bool ticked);
@@ -101,8 +100,6 @@ class MainWindow {
   void TextHandedOver(const std::string& text);
 
   const ProgramPaths& Paths() const { return paths_; }
-  // The printers found at start-up.
-  const StringList& FoundPrinters() const { return printers_; }
   JobList& Jobs() { return jobs_; }
 
  private:

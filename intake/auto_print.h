@@ -20,7 +20,6 @@ class AutoPrint : public JobListObserver {
 
   // On: jobs listed from now on print; off: jobs that wait are not started (those printing end).
   void SetOn(bool on);
-  bool On() const { return on_; }
   // The program ends: nothing starts any more; the jobs that wait stay listed.
   void Stop();
 

@@ -67,7 +67,6 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
 
   // The panel's component name: "frmJobs" and its number in the run.
   std::string Name() const { return "frmJobs" + std::to_string(number_); }
-  std::int32_t Number() const { return number_; }
   std::string GetTicketFileName() const { return job_->TicketFileName(); }
   Job& TheJob() { return *job_; }
   const Job& TheJob() const { return *job_; }

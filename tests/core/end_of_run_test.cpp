@@ -14,6 +14,7 @@
 #include "job_list_fixture.h"
 #include "jobs/job.h"
 #include "logs/ulogs.h"
+#include "recording_print_listener.h"
 
 namespace quillaven {
 namespace {
@@ -94,7 +95,7 @@ class EndOfRunTest : public testing::JobListFixture {
   }
   HangingPrintService& hanging_ = Printing();
   testing::ManualEventLoop& endLoop_ = Loop();
-  PanelServices endServices_{{locks_, text_, spooler_, &hanging_}, endLoop_};
+  PanelServices endServices_{{locks_, text_, &hanging_}, endLoop_};
 };
 
 TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles) {
@@ -124,7 +125,7 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
     EXPECT_TRUE(Has(Logged(), "Unlock file " + data)) << data;
     EXPECT_TRUE(Has(Logged(), "Unlock file " + ticket)) << data;
     // A new start reads the ticket and locks both files.
-    Job again(ticket, {locks_, text_, spooler_, &hanging_});
+    Job again(ticket, {locks_, text_, &hanging_});
     EXPECT_NO_THROW(again.LockFiles());
     EXPECT_TRUE(again.DataFileHeld() && again.TicketFileHeld()) << data;
   }
@@ -168,25 +169,17 @@ TEST_F(EndOfRunTest, ALaterEndWaitsNoLongerThanTheFirstOnesDeadline) {
   }
 }
 
-// A print nobody follows: its lines go to the run log.
-class RunLogListener : public RawPrintListener {
- public:
-  void Log(const std::string& line) override { ToLog(kLogChannel, line); }
-  void Handed(std::size_t) override {}
-  bool StopRequested() override { return false; }
-};
-
 TEST_F(EndOfRunTest, AReadOfTheDataFileFailsOnceTheJobsFilesAreFreed) {
   const std::string ticket = TicketFor("r.prn", "cap");
-  Job job(ticket, {locks_, text_, spooler_, &hanging_});
+  Job job(ticket, {locks_, text_, &hanging_});
   job.LockFiles();
   ASSERT_TRUE(job.UnlockFilesBy(Clock::now() + std::chrono::milliseconds(100)));
   EXPECT_FALSE(job.DataFileHeld());
   testing::Transcript sent;
   testing::FakeSpooler spooler(sent);
-  RunLogListener listener;
+  testing::RecordingPrintListener listener;
   EXPECT_EQ(job.PrintRaw(spooler, listener), RawPrintResult::kFailed);
-  EXPECT_TRUE(Has(Logged(), "ERROR: RAW file not open."));
+  EXPECT_EQ(listener.lines, std::vector<std::string>{"ERROR: RAW file not open."});
 }
 
 }  // namespace

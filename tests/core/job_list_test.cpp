@@ -106,7 +106,7 @@ TEST_F(JobListReplacementTest, NewFilesUnderAListedJobsNamesAreANewJobWhoseFiles
   jobs.AddJob(ticket, JobOrigin::kHandOff);
   ASSERT_EQ(jobs.Count(), 2u);
   EXPECT_TRUE(jobs[1].TheJob().DataFileHeld()) << "the new job holds its own data file";
-  EXPECT_EQ(jobs[1].TheJob().JobName(), "second");
+  EXPECT_EQ(jobs[1].TheJob().ConvertedName(), "second   ");
   EXPECT_TRUE(jobs.Listed(ticket));
 
   transcript_.clear();

@@ -73,7 +73,7 @@ class JobObserversTest : public testing::JobListFixture {
   }
 
   testing::ScriptedPrintService service_;
-  PanelServices scripted_{{locks_, text_, spooler_, &service_}, loop_};
+  PanelServices scripted_{{locks_, text_, &service_}, loop_};
   JobList jobs_{scripted_};
   std::vector<std::string> sequence_;
   Recorder recorder_{"view", sequence_, [this] { return transcript_.size(); }};

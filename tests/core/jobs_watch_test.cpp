@@ -162,7 +162,7 @@ TEST_F(JobsWatchTest, ATicketRenamedOverAListedOneIsListedAsANewJob) {
   Arrive({"label.prn.job"});
   EXPECT_EQ(Added(), (std::vector<std::string>{ticket, ticket}));
   ASSERT_EQ(jobs_.Count(), 2u);
-  EXPECT_EQ(jobs_[1].TheJob().JobName(), "second");
+  EXPECT_EQ(jobs_[1].TheJob().ConvertedName(), "second   ");
   EXPECT_TRUE(jobs_[1].TheJob().DataFileHeld());
 }
 

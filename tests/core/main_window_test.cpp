@@ -68,10 +68,11 @@ TEST_F(MainWindowTest, MinimizeOnExitFollowsTheSettingAndATrueOneIsWrittenBackAs
   for (const auto& c : cases) {
     view_.calls.clear();
     auto window = Open(c.settings);
-    EXPECT_EQ(window->MinimizeOnExit(), c.ticked) << c.settings;
     EXPECT_EQ(view_.calls.front(), "jobs page") << "always opens on the Jobs page";
     EXPECT_EQ(std::count(view_.calls.begin(), view_.calls.end(), "tick"), c.ticked ? 1 : 0);
     EXPECT_EQ(SettingsList().Text(), c.after) << c.settings;
+    // The box, ticked, keeps the window from closing.
+    EXPECT_EQ(window->MayClose(), !c.ticked) << c.settings;
   }
 }
 

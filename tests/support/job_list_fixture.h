@@ -49,11 +49,9 @@ class JobListFixture : public LogRegistryTest {
   TranscriptLog log_{transcript_};
   FakeFileLocks locks_;
   Utf8TextConverter text_;
-  Transcript spooled_;
-  FakeSpooler spooler_{spooled_};
   InstantPrintService printing_;
   ManualEventLoop loop_;
-  PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
+  PanelServices services_{{locks_, text_, &printing_}, loop_};
   RecordingJobListObserver jobsView_;
 };
 

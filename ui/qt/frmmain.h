@@ -54,8 +54,6 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   // The hand-off listener read a whole text: the model lists the job it names. Raises what
   // listing it raises.
   void IPCServerClientRead(const std::string& text) { model_->TextHandedOver(text); }
-  // The printers found at start-up.
-  const StringList& FoundPrinters() const { return model_->FoundPrinters(); }
   const ProgramPaths& Paths() const { return model_->Paths(); }
   MainWindow& Model() { return *model_; }
 
