@@ -1,0 +1,163 @@
+// Reading the record as a stream of lines, dropping what is past its days, and appending.
+#include "record/job_record.h"
+
+#include <cerrno>
+#include <fstream>
+#include <unordered_set>
+#include <utility>
+
+#include "interfaces/exception.h"
+#include "record/record_line.h"
+
+namespace quillaven {
+namespace {
+
+// The stream's buffer: a record of 100,000 jobs is read in a few dozen reads.
+inline constexpr std::size_t kReadBuffer = 1 << 20;
+
+// What one pass over the file found.
+struct FileState {
+  bool exists = false;
+  bool skipped = false;   // some line was not whole
+  bool tornTail = false;  // the last line has no line feed
+};
+
+// Calls each(line) for every whole line of the file at path; a missing file has none. Throws
+// EFOpenError (path) when the file is there but cannot be read.
+template <typename Each>
+FileState ReadLines(const std::string& path, Each&& each) {
+  FileState state;
+  std::vector<char> buffer(kReadBuffer);
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  errno = 0;
+  in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    if (errno == ENOENT) return state;
+    throw EFOpenError(path);
+  }
+  state.exists = true;
+  std::string line;
+  while (std::getline(in, line)) {
+    state.tornTail = in.eof();
+    const auto parsed = RecordLine::Parse(line);
+    if (parsed)
+      each(*parsed, line);
+    else if (!line.empty() || !state.tornTail)
+      state.skipped = true;
+  }
+  if (in.bad()) throw EFOpenError(path);
+  return state;
+}
+
+}  // namespace
+
+JobRecord::JobRecord(std::string path, const SyncedFileAppender& appender,
+                     const FileReplacer& replacer)
+    : path_(std::move(path)),
+      appender_(appender),
+      replacer_(replacer),
+      random_(std::random_device{}()) {}
+
+void JobRecord::Open(RecordTime now, int keepDays) {
+  // First pass: every job's latest state.
+  RecordFold whole;
+  const FileState read =
+      ReadLines(path_, [&](const RecordLine& line, const std::string&) { whole.Apply(line); });
+  const RecordTime cutoff = now - std::chrono::hours(24) * keepDays;
+  std::unordered_set<std::string> kept;
+  for (const auto& entry : whole.Entries())
+    if (RecordFold::Kept(entry, cutoff)) kept.insert(entry.id);
+  const bool drops = kept.size() != whole.Entries().size();
+  {
+    std::lock_guard lock(mutex_);
+    fold_ = whole;
+    tornTail_ = read.tornTail;
+  }
+  if (!drops && !read.skipped && !read.tornTail) return;
+
+  // Second pass: the kept jobs' lines, as they were, into a new file that replaces the old.
+  std::string text;
+  RecordFold pruned;
+  ReadLines(path_, [&](const RecordLine& line, const std::string& raw) {
+    if (!kept.count(line.Id())) return;
+    text += raw;
+    text += '\n';
+    pruned.Apply(line);
+  });
+  replacer_.Replace(path_, text);
+  std::lock_guard lock(mutex_);
+  fold_ = std::move(pruned);
+  tornTail_ = false;
+}
+
+std::string JobRecord::NewId(RecordTime now) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::lock_guard lock(mutex_);
+  for (;;) {
+    std::string id;
+    for (std::uint64_t value : {static_cast<std::uint64_t>(now.time_since_epoch().count()),
+                                static_cast<std::uint64_t>(random_())}) {
+      if (!id.empty()) id += '-';
+      std::string part;
+      do {
+        part.insert(part.begin(), kDigits[value & 15]);
+        value >>= 4;
+      } while (value);
+      id += part;
+    }
+    if (!fold_.Find(id)) return id;
+  }
+}
+
+void JobRecord::Listed(const RecordEntry& entry) { Append(RecordLine::Listed(entry)); }
+
+void JobRecord::CopyHanded(const std::string& id, std::int64_t spoolerJob, RecordTime at) {
+  Append(RecordLine::CopyHanded(id, spoolerJob, at));
+}
+
+void JobRecord::Ended(const std::string& id, const PressEnd& end) {
+  Append(RecordLine::Ended(id, end));
+}
+
+void JobRecord::Deleted(const std::string& id, RecordTime at) {
+  Append(RecordLine::Deleted(id, at));
+}
+
+// The line folds in as it will be read back, so what the record holds is what a later run reads.
+void JobRecord::Append(const std::string& line) {
+  const auto parsed = RecordLine::Parse(std::string_view(line).substr(0, line.size() - 1));
+  std::lock_guard lock(mutex_);
+  try {
+    appender_.AppendSynced(path_, tornTail_ ? "\n" + line : line);
+  } catch (...) {
+    // Part of the line may be in the file: the next one starts on a line of its own.
+    tornTail_ = true;
+    throw;
+  }
+  tornTail_ = false;
+  if (parsed) fold_.Apply(*parsed);
+}
+
+std::optional<RecordEntry> JobRecord::Find(const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  const RecordEntry* entry = fold_.Find(id);
+  return entry ? std::optional(*entry) : std::nullopt;
+}
+
+std::optional<RecordEntry> JobRecord::SameFile(const RecordedFile& file) const {
+  std::lock_guard lock(mutex_);
+  const RecordEntry* entry = fold_.SameFile(file);
+  return entry ? std::optional(*entry) : std::nullopt;
+}
+
+std::vector<RecordEntry> JobRecord::Entries() const {
+  std::lock_guard lock(mutex_);
+  return fold_.Entries();
+}
+
+std::string RecordPathIn(const std::string& exeDir) {
+  return exeDir + std::string(kRecordFileName);
+}
+
+}  // namespace quillaven
