@@ -1,12 +1,13 @@
 // Reading the record as a stream of lines, dropping what is past its days, and appending.
 #include "record/job_record.h"
 
-#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <unordered_set>
 #include <utility>
 
 #include "interfaces/exception.h"
+#include "interfaces/file_system_path.h"
 #include "record/record_line.h"
 
 namespace quillaven {
@@ -27,15 +28,17 @@ struct FileState {
 template <typename Each>
 FileState ReadLines(const std::string& path, Each&& each) {
   FileState state;
+  // Only a regular file is read: a FIFO in its place would never end.
+  const std::filesystem::path file = FileSystemPath(path);
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return state;
+  if (error || status.type() != std::filesystem::file_type::regular) throw EFOpenError(path);
   std::vector<char> buffer(kReadBuffer);
   std::ifstream in;
   in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  errno = 0;
-  in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    if (errno == ENOENT) return state;
-    throw EFOpenError(path);
-  }
+  in.open(file, std::ios::binary);
+  if (!in.is_open()) throw EFOpenError(path);
   state.exists = true;
   std::string line;
   while (std::getline(in, line)) {

@@ -35,8 +35,9 @@ class JobRecord {
   // and drops the jobs whose newest line is more than keepDays days (of 24 hours) before now
   // (with 0, every job not newer than now), but never one whose copies may still be with the
   // spooler. What is dropped, and any line skipped, leave the file through one replacement.
-  // Throws EFOpenError (path) when the file is there but cannot be read; EFCreateError (path)
-  // when it cannot be replaced, the record then staying as read, whole.
+  // Throws EFOpenError (path) when something other than a regular file is in its place, or it
+  // cannot be read; EFCreateError (path) when it cannot be replaced, the record then staying as
+  // read, whole.
   void Open(RecordTime now, int keepDays);
 
   // An id no job of the record has, for a job listed at now.

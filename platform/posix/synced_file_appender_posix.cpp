@@ -2,6 +2,7 @@
 #include "platform/posix/synced_file_appender_posix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,8 @@
 namespace quillaven {
 namespace {
 
-inline constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+// Never blocking: a FIFO put in the file's place, with no reader, fails to open at once.
+inline constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 // The file opened for appending; created is set when this call made it.
 int OpenForAppending(const std::string& path, bool& created) {
@@ -51,6 +53,9 @@ void PosixSyncedFileAppender::AppendSynced(const std::string& path, const std::s
   bool created = false;
   Descriptor fd(OpenForAppending(path, created));
   if (fd.Get() < 0) throw LastInOutError(errno);
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) throw LastInOutError(errno);
+  if (!S_ISREG(info.st_mode)) throw LastInOutError(EINVAL);
   WriteWhole(fd.Get(), text);
   while (fdatasync(fd.Get()) != 0)
     if (errno != EINTR) throw LastInOutError(errno);
