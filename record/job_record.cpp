@@ -1,6 +1,7 @@
 // Reading the record as a stream of lines, dropping what is past its days, and appending.
 #include "record/job_record.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
@@ -15,6 +16,8 @@ namespace {
 
 // The stream's buffer: a record of 100,000 jobs is read in a few dozen reads.
 inline constexpr std::size_t kReadBuffer = 1 << 20;
+// A job's lines, a listing and an end, take some 450 bytes.
+inline constexpr std::uintmax_t kBytesPerJob = 450;
 
 // What one pass over the file found.
 struct FileState {
@@ -53,6 +56,13 @@ FileState ReadLines(const std::string& path, Each&& each) {
   return state;
 }
 
+// About how many jobs a record file holds, from its size: its tables are made that large at once.
+std::size_t ExpectedJobs(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(FileSystemPath(path), error);
+  return error ? 0 : static_cast<std::size_t>(size / kBytesPerJob);
+}
+
 }  // namespace
 
 JobRecord::JobRecord(std::string path, const SyncedFileAppender& appender,
@@ -65,21 +75,25 @@ JobRecord::JobRecord(std::string path, const SyncedFileAppender& appender,
 void JobRecord::Open(RecordTime now, int keepDays) {
   // First pass: every job's latest state.
   RecordFold whole;
+  whole.Reserve(ExpectedJobs(path_));
   const FileState read =
       ReadLines(path_, [&](const RecordLine& line, const std::string&) { whole.Apply(line); });
   const RecordTime cutoff = now - std::chrono::hours(24) * keepDays;
-  std::unordered_set<std::string> kept;
-  for (const auto& entry : whole.Entries())
-    if (RecordFold::Kept(entry, cutoff)) kept.insert(entry.id);
-  const bool drops = kept.size() != whole.Entries().size();
-  {
+  const auto& entries = whole.Entries();
+  const bool dropsNone = std::all_of(entries.begin(), entries.end(), [&](const RecordEntry& entry) {
+    return RecordFold::Kept(entry, cutoff);
+  });
+  if (dropsNone && !read.skipped && !read.tornTail) {
     std::lock_guard lock(mutex_);
-    fold_ = whole;
-    tornTail_ = read.tornTail;
+    fold_ = std::move(whole);
+    tornTail_ = false;
+    return;
   }
-  if (!drops && !read.skipped && !read.tornTail) return;
 
   // Second pass: the kept jobs' lines, as they were, into a new file that replaces the old.
+  std::unordered_set<std::string> kept;
+  for (const auto& entry : entries)
+    if (RecordFold::Kept(entry, cutoff)) kept.insert(entry.id);
   std::string text;
   RecordFold pruned;
   ReadLines(path_, [&](const RecordLine& line, const std::string& raw) {
@@ -88,8 +102,14 @@ void JobRecord::Open(RecordTime now, int keepDays) {
     text += '\n';
     pruned.Apply(line);
   });
-  replacer_.Replace(path_, text);
   std::lock_guard lock(mutex_);
+  try {
+    replacer_.Replace(path_, text);
+  } catch (...) {
+    fold_ = std::move(whole);
+    tornTail_ = read.tornTail;
+    throw;
+  }
   fold_ = std::move(pruned);
   tornTail_ = false;
 }

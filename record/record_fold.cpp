@@ -1,14 +1,23 @@
 // Folding the record's lines, job by job, and which jobs outlive their days.
 #include "record/record_fold.h"
 
+#include <utility>
+
 namespace quillaven {
 
-void RecordFold::Apply(const RecordLine& line) {
+void RecordFold::Apply(RecordLine line) {
   const auto [at, added] = byId_.try_emplace(line.Id(), entries_.size());
   if (added) entries_.emplace_back();
   RecordEntry& entry = entries_[at->second];
-  line.ApplyTo(entry);
-  if (line.LineKind() == RecordLine::Kind::Listed) byFile_[entry.data] = at->second;
+  const bool listed = line.LineKind() == RecordLine::Kind::Listed;
+  std::move(line).ApplyTo(entry);
+  if (listed) byFile_[entry.data] = at->second;
+}
+
+void RecordFold::Reserve(std::size_t jobs) {
+  entries_.reserve(jobs);
+  byId_.reserve(jobs);
+  byFile_.reserve(jobs);
 }
 
 const RecordEntry* RecordFold::Find(const std::string& id) const {

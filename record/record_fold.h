@@ -15,7 +15,9 @@ class RecordFold {
  public:
   // Folds line into the state of its job; a job first named by a line other than its listing (its
   // listing lost to a crash) gets an entry all the same, with what that line says.
-  void Apply(const RecordLine& line);
+  void Apply(RecordLine line);
+  // Makes room for about that many jobs at once.
+  void Reserve(std::size_t jobs);
 
   // Every job, in the order the record first named them.
   const std::vector<RecordEntry>& Entries() const { return entries_; }

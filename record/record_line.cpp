@@ -92,6 +92,7 @@ int HexValue(char c) {
 
 // The value an escaped text stands for; none for an escape this format does not make.
 std::optional<std::string> Unescaped(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string value;
   value.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -345,45 +346,53 @@ std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
   return parsed;
 }
 
-void RecordLine::ApplyTo(RecordEntry& entry) const {
-  entry.id = entry_.id;
-  if (at_ > entry.lastAt) entry.lastAt = at_;
-  switch (kind_) {
+template <typename Line>
+void RecordLine::Fold(Line&& line, RecordEntry& entry) {
+  const RecordEntry& listing = line.entry_;
+  const PressEnd& end = line.end_;
+  const RecordTime at = line.at_;
+  if (entry.id.empty()) entry.id = listing.id;
+  if (at > entry.lastAt) entry.lastAt = at;
+  switch (line.kind_) {
     case Kind::Listed:
       // Listed again (a later run's scan): what the job is now; what became of it stays.
-      entry.origin = entry_.origin;
-      entry.name = entry_.name;
-      entry.printer = entry_.printer;
-      entry.ticketPath = entry_.ticketPath;
-      entry.dataPath = entry_.dataPath;
-      entry.data = entry_.data;
-      entry.copiesAsked = entry_.copiesAsked;
-      entry.listedAt = entry_.listedAt;
+      entry.origin = listing.origin;
+      entry.name = std::forward<Line>(line).entry_.name;
+      entry.printer = std::forward<Line>(line).entry_.printer;
+      entry.ticketPath = std::forward<Line>(line).entry_.ticketPath;
+      entry.dataPath = std::forward<Line>(line).entry_.dataPath;
+      entry.data = listing.data;
+      entry.copiesAsked = listing.copiesAsked;
+      entry.listedAt = listing.listedAt;
       break;
     case Kind::CopyHanded:
       if (!entry.copiesOutstanding) {
         entry.spoolerJobs.clear();
-        entry.startedAt = at_;
+        entry.startedAt = at;
       }
       entry.copiesOutstanding = true;
-      entry.spoolerJobs.push_back(spoolerJob_);
+      entry.spoolerJobs.push_back(line.spoolerJob_);
       break;
     case Kind::Ended:
-      entry.outcome = end_.outcome;
-      entry.reason = end_.reason;
-      entry.copiesAsked = end_.copiesAsked;
-      entry.copiesPrinted = end_.copiesPrinted;
-      entry.spoolerJobs = end_.spoolerJobs;
-      entry.startedAt = end_.started;
-      entry.endedAt = end_.ended;
+      entry.outcome = end.outcome;
+      entry.reason = std::forward<Line>(line).end_.reason;
+      entry.copiesAsked = end.copiesAsked;
+      entry.copiesPrinted = end.copiesPrinted;
+      entry.spoolerJobs = std::forward<Line>(line).end_.spoolerJobs;
+      entry.startedAt = end.started;
+      entry.endedAt = end.ended;
       entry.copiesOutstanding = false;
       break;
     case Kind::Deleted:
       entry.filesDeleted = true;
-      entry.deletedAt = at_;
+      entry.deletedAt = at;
       if (entry.outcome == JobOutcome::ListedOnly) entry.outcome = JobOutcome::Deleted;
       break;
   }
 }
+
+void RecordLine::ApplyTo(RecordEntry& entry) const& { Fold(*this, entry); }
+
+void RecordLine::ApplyTo(RecordEntry& entry) && { Fold(std::move(*this), entry); }
 
 }  // namespace quillaven

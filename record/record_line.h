@@ -51,10 +51,14 @@ class RecordLine {
   // Folds this line into entry, the latest state of its job: a listing sets what the job is, a
   // copy handed after an end starts a new press, an end sets the press's outcome, a deletion marks
   // the files gone (and the job deleted when it was never pressed).
-  void ApplyTo(RecordEntry& entry) const;
+  void ApplyTo(RecordEntry& entry) const&;
+  // The same, its texts moved into entry.
+  void ApplyTo(RecordEntry& entry) &&;
 
  private:
   explicit RecordLine(Kind kind) : kind_(kind) {}
+  template <typename Line>
+  static void Fold(Line&& line, RecordEntry& entry);
 
   Kind kind_;
   RecordTime at_{};

@@ -77,7 +77,9 @@ TEST(SyncedFileAppenderPosixTest, TheRecordRefusesAFifoInItsPlaceAtOnce) {
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   JobRecord record(path, PosixSyncedFileAppender(), PosixFileReplacer());
   EXPECT_THROW(record.Open(RecordTime(), kDefaultKeepHistoryDays), EFOpenError);
-  EXPECT_THROW(record.Listed(RecordEntry{.id = "a"}), EInOutError);
+  RecordEntry entry;
+  entry.id = "a";
+  EXPECT_THROW(record.Listed(entry), EInOutError);
 }
 
 }  // namespace
