@@ -78,7 +78,7 @@ void JobRecord::Open(RecordTime now, int keepDays) {
   whole.Reserve(ExpectedJobs(path_));
   const FileState read =
       ReadLines(path_, [&](const RecordLine& line, const std::string&) { whole.Apply(line); });
-  const RecordTime cutoff = now - std::chrono::hours(24) * keepDays;
+  const RecordTime cutoff = now - std::chrono::hours(24) * std::max(keepDays, 0);
   const auto& entries = whole.Entries();
   const bool dropsNone = std::all_of(entries.begin(), entries.end(), [&](const RecordEntry& entry) {
     return RecordFold::Kept(entry, cutoff);

@@ -33,8 +33,8 @@ class JobRecord {
 
   // Reads the file (a missing one is an empty record), skipping every line that is not whole,
   // and drops the jobs whose newest line is more than keepDays days (of 24 hours) before now
-  // (with 0, every job not newer than now), but never one whose copies may still be with the
-  // spooler. What is dropped, and any line skipped, leave the file through one replacement.
+  // (with 0 or less, every job not newer than now), but never one whose copies may still be with
+  // the spooler. What is dropped, and any line skipped, leave the file through one replacement.
   // Throws EFOpenError (path) when something other than a regular file is in its place, or it
   // cannot be read; EFCreateError (path) when it cannot be replaced, the record then staying as
   // read, whole.

@@ -211,18 +211,22 @@ TEST_F(JobRecordTest, JobsPastTheirDaysGoAtTheStartAndTheOthersStay) {
   EXPECT_EQ(Ids(Reopened(30)), Ids(record));
 }
 
+// A count below 0 (a settings file's slip) keeps no more than 0 does.
 TEST_F(JobRecordTest, KeepingNoDaysKeepsOnlyCopiesTheSpoolerMayStillHave) {
-  {
-    const auto record = Reopened(0);
-    record->Listed(Listing("printed", kNow - 2s));
-    record->Ended("printed", Printed(kNow - 1s));
-    record->Listed(Listing("handed", kNow - 2s));
-    record->CopyHanded("handed", 7, kNow - 1s);
-    record->Listed(Listing("waiting", kNow - 1s));
+  for (const int days : {0, -3}) {
+    std::filesystem::remove(path_);
+    {
+      const auto record = Reopened(days);
+      record->Listed(Listing("printed", kNow - 2s));
+      record->Ended("printed", Printed(kNow - 1s));
+      record->Listed(Listing("handed", kNow - 2s));
+      record->CopyHanded("handed", 7, kNow - 1s);
+      record->Listed(Listing("waiting", kNow - 1s));
+    }
+    EXPECT_EQ(Ids(Reopened(days, kNow + 1ms)), (std::vector<std::string>{"handed"})) << days;
+    EXPECT_EQ(ReadBytes(path_), RecordLine::Listed(Listing("handed", kNow - 2s)) +
+                                    RecordLine::CopyHanded("handed", 7, kNow - 1s));
   }
-  EXPECT_EQ(Ids(Reopened(0, kNow + 1ms)), (std::vector<std::string>{"handed"}));
-  EXPECT_EQ(ReadBytes(path_), RecordLine::Listed(Listing("handed", kNow - 2s)) +
-                                  RecordLine::CopyHanded("handed", 7, kNow - 1s));
 }
 
 TEST_F(JobRecordTest, NothingToDropLeavesTheFileUntouched) {
