@@ -46,9 +46,9 @@ FileState ReadLines(const std::string& path, Each&& each) {
   std::string line;
   while (std::getline(in, line)) {
     state.tornTail = in.eof();
-    const auto parsed = RecordLine::Parse(line);
+    auto parsed = RecordLine::Parse(line);
     if (parsed)
-      each(*parsed, line);
+      each(std::move(*parsed), line);
     else if (!line.empty() || !state.tornTail)
       state.skipped = true;
   }
@@ -76,8 +76,8 @@ void JobRecord::Open(RecordTime now, int keepDays) {
   // First pass: every job's latest state.
   RecordFold whole;
   whole.Reserve(ExpectedJobs(path_));
-  const FileState read =
-      ReadLines(path_, [&](const RecordLine& line, const std::string&) { whole.Apply(line); });
+  const FileState read = ReadLines(
+      path_, [&](RecordLine&& line, const std::string&) { whole.Apply(std::move(line)); });
   const RecordTime cutoff = now - std::chrono::hours(24) * std::max(keepDays, 0);
   const auto& entries = whole.Entries();
   const bool dropsNone = std::all_of(entries.begin(), entries.end(), [&](const RecordEntry& entry) {
@@ -96,11 +96,11 @@ void JobRecord::Open(RecordTime now, int keepDays) {
     if (RecordFold::Kept(entry, cutoff)) kept.insert(entry.id);
   std::string text;
   RecordFold pruned;
-  ReadLines(path_, [&](const RecordLine& line, const std::string& raw) {
+  ReadLines(path_, [&](RecordLine&& line, const std::string& raw) {
     if (!kept.count(line.Id())) return;
     text += raw;
     text += '\n';
-    pruned.Apply(line);
+    pruned.Apply(std::move(line));
   });
   std::lock_guard lock(mutex_);
   try {

@@ -245,6 +245,28 @@ TEST_F(JobRecordTest, NothingToDropLeavesTheFileUntouched) {
   EXPECT_EQ(ReadBytes(path_), lines);
 }
 
+// The folder cannot take the new file: the record stays whole, in the file and as read, and a line
+// cut short at its end still never swallows the next.
+TEST_F(JobRecordTest, ARecordThatCannotBeReplacedStaysWhole) {
+  const std::string old = RecordLine::Listed(Listing("old", kNow - 90 * 24h)) +
+                          RecordLine::Ended("old", Printed(kNow - 90 * 24h));
+  const std::string torn = RecordLine::Listed(Listing("torn", kNow));
+  WriteBytes(path_, old + torn.substr(0, 30));
+  class RefusingReplacer : public FileReplacer {
+   public:
+    void Replace(const std::string& path, const std::string&) const override {
+      throw EFCreateError(path);
+    }
+  } refusing;
+  JobRecord direct(path_, testing::SystemSyncedFileAppender(), refusing);
+  EXPECT_THROW(direct.Open(kNow, 30), EFCreateError);
+  EXPECT_EQ(Ids(direct), (std::vector<std::string>{"old"}));
+  direct.Listed(Listing("new", kNow));
+  EXPECT_EQ(ReadBytes(path_),
+            old + torn.substr(0, 30) + "\n" + RecordLine::Listed(Listing("new", kNow)));
+  EXPECT_EQ(Ids(Reopened(1000)), (std::vector<std::string>{"old", "new"}));
+}
+
 TEST_F(JobRecordTest, AHundredThousandJobsAreReadWithTheirLatestState) {
   constexpr int kJobs = 100000;
   std::string text;
