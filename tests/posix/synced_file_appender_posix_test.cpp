@@ -75,7 +75,9 @@ TEST(SyncedFileAppenderPosixTest, TheRecordRefusesAFifoInItsPlaceAtOnce) {
   TestFolder folder;
   const std::string path = RecordPathIn(folder.Path());
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  JobRecord record(path, PosixSyncedFileAppender(), PosixFileReplacer());
+  const PosixSyncedFileAppender appender;
+  const PosixFileReplacer replacer;
+  JobRecord record(path, appender, replacer);
   EXPECT_THROW(record.Open(RecordTime(), kDefaultKeepHistoryDays), EFOpenError);
   RecordEntry entry;
   entry.id = "a";
