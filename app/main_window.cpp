@@ -5,18 +5,19 @@
 #include "envsetup/env_installer.h"
 #include "envsetup/environment_variables.h"
 #include "envsetup/startup_diagnostics.h"
-#include "interfaces/print_service_bounds.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
 
 MainWindow::MainWindow(const std::string& exePath, const WindowServices& services, EventLoop& loop,
-                       MainWindowView& view, JobListView& jobsView)
+                       MainWindowView& view, JobListObserver& jobsView)
     : exePath_(exePath),
       services_(services),
       view_(view),
-      autoPrint_(loop, jobsView),
-      jobs_(PanelServices{services.jobs, loop}, autoPrint_) {
+      autoPrint_(loop),
+      jobs_(PanelServices{services.jobs, loop}) {
+  jobs_.AddObserver(jobsView);
+  jobs_.AddObserver(autoPrint_);
   if (services.jobsFolder != nullptr)
     jobsWatch_ = std::make_unique<JobsWatch>(*services.jobsFolder, loop, jobs_);
 }
@@ -26,7 +27,7 @@ void MainWindow::Start() {
   LoadMinimizeOnExit();
   if (SwitchValue(kAutoPrint)) {
     view_.ShowAutoPrint(true);
-    cbAutoPrintClick(true);
+    SetAutoPrint(true);
   }
   paths_ = DerivePaths(exePath_);
   for (const auto& line : InstallerMemoLines(paths_)) view_.AppendMemoLine(line);
@@ -34,15 +35,15 @@ void MainWindow::Start() {
                                        services_.printers);
   diagnostics.LogEnvironment();
   diagnostics.CheckDirectories();
-  diagnostics.FindPrinters(Printers);
-  JobFileList.Clear();
-  JobFileList.SetDirectory(paths_.JobsDir);
-  JobFileList.SetMask("*.job");
-  jobs_.ScanJobsDirectory(JobFileList);
-  JobFileList.Clear();  // its names served the scan; thousands of them need not stay
+  diagnostics.FindPrinters(printers_);
+  jobFiles_.Clear();
+  jobFiles_.SetDirectory(paths_.JobsDir);
+  jobFiles_.SetMask("*.job");
+  jobs_.ScanJobsDirectory(jobFiles_);
+  jobFiles_.Clear();  // its names served the scan; thousands of them need not stay
   if (SwitchValue(kWatchJobs)) {
     view_.ShowWatchJobs(true);
-    cbWatchJobsClick(true);
+    SetWatchJobs(true);
   }
 }
 
@@ -51,15 +52,15 @@ void MainWindow::Start() {
 void MainWindow::LoadMinimizeOnExit() {
   if (!MiniToExitValue()) return;
   view_.ShowMinimizeOnExit(true);
-  cbMinOnExitClick(true);
+  SetMinimizeOnExit(true);
 }
 
-void MainWindow::cbMinOnExitClick(bool ticked) {
+void MainWindow::SetMinimizeOnExit(bool ticked) {
   minimizeOnExit_ = ticked;
   SetMiniToExit(ticked);
 }
 
-void MainWindow::cbWatchJobsClick(bool ticked) {
+void MainWindow::SetWatchJobs(bool ticked) {
   SetSwitch(kWatchJobs, ticked);
   if (!jobsWatch_) return;
   if (ticked)
@@ -68,24 +69,24 @@ void MainWindow::cbWatchJobsClick(bool ticked) {
     jobsWatch_->Stop();
 }
 
-void MainWindow::cbAutoPrintClick(bool ticked) {
+void MainWindow::SetAutoPrint(bool ticked) {
   SetSwitch(kAutoPrint, ticked);
   autoPrint_.SetOn(ticked);
 }
 
 // A job is listed once: a producer may both drop a ticket into the watched folder and hand it
 // over, or hand one over twice; a new file under a listed job's name is a new job.
-void MainWindow::IPCServerClientRead(const std::string& text) {
+void MainWindow::TextHandedOver(const std::string& text) {
   if (jobs_.Listed(text)) {
     const bool watched = jobsWatch_ && jobsWatch_->Watching();
     ToLog(kLogChannel, (watched ? kHandOffListedByWatch : kHandOffListed) + text);
     return;
   }
-  jobs_.AddJob(text);
+  jobs_.AddJob(text, JobOrigin::kHandOff);
 }
 
-bool MainWindow::FormCloseQuery() {
-  if (ExitRequested) return true;
+bool MainWindow::MayClose() {
+  if (exitRequested_) return true;
   if (minimizeOnExit_) {
     view_.MinimizeToTray();
     return false;
@@ -93,13 +94,13 @@ bool MainWindow::FormCloseQuery() {
   return true;
 }
 
-void MainWindow::cmdExitClick() {
-  ExitRequested = true;
+void MainWindow::Exit() {
+  exitRequested_ = true;
   view_.RequestClose();
 }
 
-// Whatever ends the run, the window's close or its destruction without one, the end waits once:
-// one deadline for every press, so no wait comes after it.
+// Whatever ends the run, the window's close or its destruction without one, the job list's end
+// waits once.
 MainWindow::~MainWindow() {
   try {
     EndPrinting();
@@ -107,23 +108,22 @@ MainWindow::~MainWindow() {
   }
 }
 
-void MainWindow::FormClose() { EndPrinting(); }
+void MainWindow::EndRun() { EndPrinting(); }
 
 void MainWindow::EndPrinting() {
-  if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + kEndWaitBound;
   // Nothing new is listed or started from here on: jobs waiting to print stay listed.
   if (jobsWatch_) jobsWatch_->Stop();
   autoPrint_.Stop();
-  jobs_.EndPrinting(*endDeadline_);
+  jobs_.EndPrinting();
 }
 
-void MainWindow::btnSetEnvClick(bool forAllUsers) {
+void MainWindow::InstallEnvironment(bool forAllUsers) {
   EnvironmentInstaller(services_.environmentStore, services_.environmentNotifier)
       .SetEnvironment(paths_,
                       forAllUsers ? EnvironmentScope::AllUsers : EnvironmentScope::CurrentUser);
 }
 
-void MainWindow::btnDelEnvClick() {
+void MainWindow::UninstallEnvironment() {
   EnvironmentInstaller(services_.environmentStore, services_.environmentNotifier)
       .UninstallEnvironment();
 }

@@ -3,9 +3,7 @@
 // the unattended switches "Watch the jobs folder" and "Print new jobs at once".
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,27 +61,28 @@ class MainWindowView {
 
 class MainWindow {
  public:
-  // Derives nothing yet: Start runs the start-up steps once the view has built its form.
+  // Derives nothing yet: Start runs the start-up steps once the view has built its form. jobsView
+  // is the job list's first observer, "Print new jobs at once" its second.
   MainWindow(const std::string& exePath, const WindowServices& services, EventLoop& loop,
-             MainWindowView& view, JobListView& jobsView);
+             MainWindowView& view, JobListObserver& jobsView);
 
   // The start-up steps after the form: Jobs page, "Minimize on exit" from the settings, the
   // paths, the memo, the start-up reports, the scan of the jobs folder, then the watch of it when
   // "Watch the jobs folder" is set. Throws what a step raises.
   void Start();
 
-  // The "Minimize on exit" box changed: the setting follows it (in memory).
-  void cbMinOnExitClick(bool ticked);
-  bool MinimizeOnExit() const { return minimizeOnExit_; }
-  // "Watch the jobs folder" changed: the setting follows it, and the watch starts (listing what
-  // arrived meanwhile) or stops. Raises what starting the watch raises.
-  void cbWatchJobsClick(bool ticked);
-  // "Print new jobs at once" changed: the setting follows it; jobs listed from now on print.
-  void cbAutoPrintClick(bool ticked);
+  // "Minimize on exit" is ticked or not: the setting follows it (in memory).
+  void SetMinimizeOnExit(bool ticked);
+  // "Watch the jobs folder" is ticked or not: the setting follows it, and the watch starts
+  // (listing what arrived meanwhile) or stops. Raises what starting the watch raises.
+  void SetWatchJobs(bool ticked);
+  // "Print new jobs at once" is ticked or not: the setting follows it; jobs listed from now on
+  // print.
+  void SetAutoPrint(bool ticked);
   // Whether the window may close now; when not, the program goes to the tray instead.
-  bool FormCloseQuery();
+  bool MayClose();
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
-  void cmdExitClick();
+  void Exit();
   // The program's end, once: every press is asked to stop and all are waited for together,
   // kEndWaitBound at most from the first call; a press still running then is left running, its
   // job's files freed. Raises what a press raised.
@@ -92,18 +91,16 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
   // The window closes: the program's end begins, while this instance still owns the run; the
   // watch stops and jobs waiting to print stay listed.
-  void FormClose();
+  void EndRun();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
-  void btnSetEnvClick(bool forAllUsers);
+  void InstallEnvironment(bool forAllUsers);
   // "Uninstall": the five variables out of both scopes.
-  void btnDelEnvClick();
+  void UninstallEnvironment();
   // A hand-off text arrived: the job it names is added, unless it is listed already (a line says
   // so then). Raises what AddJob raises.
-  void IPCServerClientRead(const std::string& text);
+  void TextHandedOver(const std::string& text);
 
   const ProgramPaths& Paths() const { return paths_; }
-  // The printers found at start-up.
-  const StringList& FoundPrinters() const { return Printers; }
   JobList& Jobs() { return jobs_; }
 
  private:
@@ -114,15 +111,13 @@ class MainWindow {
   WindowServices services_;
   MainWindowView& view_;
   ProgramPaths paths_;
-  StringList Printers;
-  quillaven::JobFileList JobFileList;
-  AutoPrint autoPrint_;  // stands between the job list and its view
+  StringList printers_;
+  JobFileList jobFiles_;
+  AutoPrint autoPrint_;  // the job list's second observer, after its view
   JobList jobs_;
   std::unique_ptr<JobsWatch> jobsWatch_;
   bool minimizeOnExit_ = false;
-  bool ExitRequested = false;
-  // When the end's waits end; none until the end begins.
-  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
+  bool exitRequested_ = false;
 };
 
 }  // namespace quillaven

@@ -9,7 +9,6 @@
 #include "interfaces/file_locks.h"
 #include "interfaces/folder_watch.h"
 #include "interfaces/print_service.h"
-#include "interfaces/spooler.h"
 #include "interfaces/text_converter.h"
 
 namespace quillaven {
@@ -17,7 +16,6 @@ namespace quillaven {
 struct PlatformServices {
   std::unique_ptr<FileLocks> fileLocks;
   std::unique_ptr<TextConverter> textConverter;
-  std::unique_ptr<Spooler> spooler;
   std::unique_ptr<PrintService> printService;
   std::unique_ptr<EnvironmentStore> environmentStore;
   std::unique_ptr<EnvironmentNotifier> environmentNotifier;
@@ -28,7 +26,7 @@ struct PlatformServices {
 
   // What the window works through; every service but the folder watch must be set.
   WindowServices Window() const {
-    return {{*fileLocks, *textConverter, *spooler, printService.get()},
+    return {{*fileLocks, *textConverter, printService.get()},
             *environmentStore,
             *environmentNotifier,
             *environment,

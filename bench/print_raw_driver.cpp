@@ -38,6 +38,14 @@ class StdoutLog : public TLog {
   }
 };
 
+// Each copy's failure line into the run log, as the press logs what its copies tell it.
+class RunLogPrintListener : public RawPrintListener {
+ public:
+  void Log(const std::string& line) override { ToLog(kLogChannel, line); }
+  void Handed(std::size_t) override {}
+  bool StopRequested() override { return false; }
+};
+
 // The real spooler with the test's faults: a refused write, or a pause the script ends.
 class FaultySpooler : public Spooler {
  public:
@@ -123,13 +131,15 @@ int main(int argc, char** argv) {
   PosixFileLocks locks;
   const IconvTextConverter text;
   try {
-    Job job(argv[i], JobServices{locks, text, spooler});
+    Job job(argv[i], JobServices{locks, text});
     job.LogParameters();
     job.LockFiles();
     const long idle = PeakKib();
     const auto start = std::chrono::steady_clock::now();
+    RunLogPrintListener listener;
     bool printed = true;
-    for (int copy = 0; copy < copies; ++copy) printed = job.PrintRaw() && printed;
+    for (int copy = 0; copy < copies; ++copy)
+      printed = job.PrintRaw(spooler, listener) == RawPrintResult::kPrinted && printed;
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (stats)
       std::cerr << "idle_hwm_kib=" << idle << " print_hwm_kib=" << PeakKib()

@@ -15,7 +15,6 @@
 #include "interfaces/file_system_directories.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
-#include "platform/cups/cups_spooler.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/iconv_text_converter.h"
@@ -50,7 +49,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   PosixFileLocks locks;
   IconvTextConverter text;
-  CupsSpooler spooler;
   CupsPrintService printing;
   PosixEnvironmentStore store(folder + "root/");
   NoNotice notifier;
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
   FileSystemDirectories directories;
   CupsPrinterCatalog printers;
   const WindowServices services{
-      {locks, text, spooler, &printing}, store, notifier, environment, directories, printers};
+      {locks, text, &printing}, store, notifier, environment, directories, printers};
   TfrmQuillaven window(folder + "quillaven", services);
   window.show();
   QApplication::processEvents();

@@ -5,7 +5,7 @@
 
 namespace quillaven {
 
-AutoPrint::AutoPrint(EventLoop& loop, JobListView& view) : loop_(loop), view_(view) {}
+AutoPrint::AutoPrint(EventLoop& loop) : loop_(loop) {}
 
 void AutoPrint::SetOn(bool on) {
   on_ = on;
@@ -19,17 +19,15 @@ void AutoPrint::Stop() {
 }
 
 // The press starts once the listing has ended, so the job's lines come after "Add Job: ".
-void AutoPrint::JobAdded(JobPanel& panel) {
-  view_.JobAdded(panel);
+void AutoPrint::JobListed(JobPanel& panel) {
   if (!on_ || stopped_) return;
   const std::string& printer = panel.TheJob().PrinterName();
   printers_[printer].waiting.push_back(&panel);
   PostNext(printer);
 }
 
-void AutoPrint::PrintingChanged(JobPanel& panel) {
-  view_.PrintingChanged(panel);
-  if (panel.Printing()) return;
+void AutoPrint::JobChanged(JobPanel& panel, JobChange what) {
+  if (what != JobChange::kPrinting || panel.Printing()) return;
   const auto found = printers_.find(panel.TheJob().PrinterName());
   if (found == printers_.end() || found->second.printing != &panel) return;
   found->second.printing = nullptr;
@@ -44,7 +42,6 @@ void AutoPrint::JobRemoved(JobPanel& panel) {
       PostNext(name);
     }
   }
-  view_.JobRemoved(panel);
 }
 
 void AutoPrint::PostNext(const std::string& printer) {
@@ -65,7 +62,7 @@ void AutoPrint::StartNext(const std::string& name) {
       printer.printing = &panel;
     } else if (!panel.Hidden() && panel.StatusText().empty()) {
       try {
-        panel.btnSendToPrinterClick();
+        panel.Print();
       } catch (...) {
         PostNext(name);
         throw;

@@ -1,6 +1,7 @@
 // AutoPrint: "Print new jobs at once": each job listed while it is on prints its ticket's copies as
 // Print would, one job after another per printer in the order they were listed, printers side by
-// side. It stands between the job list and its view, and tells the view everything unchanged.
+// side. It is one of the job list's observers: it hears of each job listed, of each press that
+// stops printing and of each job removed.
 #pragma once
 
 #include <deque>
@@ -12,27 +13,22 @@
 
 namespace quillaven {
 
-class AutoPrint : public JobListView {
+class AutoPrint : public JobListObserver {
  public:
-  // Starts presses through loop's thread and passes every event on to view.
-  AutoPrint(EventLoop& loop, JobListView& view);
+  // Starts presses through loop's thread, once it is added to the job list's observers.
+  explicit AutoPrint(EventLoop& loop);
 
   // On: jobs listed from now on print; off: jobs that wait are not started (those printing end).
   void SetOn(bool on);
-  bool On() const { return on_; }
   // The program ends: nothing starts any more; the jobs that wait stay listed.
   void Stop();
 
-  // JobListView.
-  void JobAdded(JobPanel& panel) override;
+  // JobListObserver.
+  void JobListed(JobPanel& panel) override;
+  // A press that ended lets the next job of its printer start: told as soon as the press has
+  // gone, before its lines are logged, so a line that cannot be written does not stop the queue.
+  void JobChanged(JobPanel& panel, JobChange what) override;
   void JobRemoved(JobPanel& panel) override;
-  void StatusChanged(JobPanel& panel) override { view_.StatusChanged(panel); }
-  void PrinterStateChanged(JobPanel& panel) override { view_.PrinterStateChanged(panel); }
-  void ProgressChanged(JobPanel& panel) override { view_.ProgressChanged(panel); }
-  // A press that ended lets the next job of its printer start.
-  void PrintingChanged(JobPanel& panel) override;
-  void CopiesChanged(JobPanel& panel) override { view_.CopiesChanged(panel); }
-  void JobHidden(JobPanel& panel) override { view_.JobHidden(panel); }
 
  private:
   struct Printer {
@@ -46,7 +42,6 @@ class AutoPrint : public JobListView {
   void StartNext(const std::string& printer);
 
   EventLoop& loop_;
-  JobListView& view_;
   Lifetime lifetime_;
   bool on_ = false;
   bool stopped_ = false;

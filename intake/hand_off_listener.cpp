@@ -28,12 +28,9 @@ inline constexpr char kNotListedMessage[] = "Cannot list the job ";
 
 }  // namespace
 
-HandOffListener::HandOffListener(HandOffSockets& sockets, EventLoop& loop, ClientRead onClientRead,
-                                 std::chrono::milliseconds idleBound)
-    : sockets_(sockets),
-      onClientRead_(std::move(onClientRead)),
-      idleBound_(idleBound),
-      delayed_(loop) {}
+HandOffListener::HandOffListener(HandOffSockets& sockets, EventLoop& loop,
+                                 HandOffReceiver& receiver, std::chrono::milliseconds idleBound)
+    : sockets_(sockets), receiver_(receiver), idleBound_(idleBound), delayed_(loop) {}
 
 HandOffListener::~HandOffListener() {
   for (auto& [connection, state] : connections_) sockets_.Close(connection);
@@ -120,7 +117,7 @@ void HandOffListener::CloseIdle() {
   LookAgainForIdle();
 }
 
-// What onClientRead does may run the event loop, and the system may give a closed connection's
+// What the receiver does may run the event loop, and the system may give a closed connection's
 // number to a new one meanwhile: only the serial tells that it is still the same connection.
 bool HandOffListener::ReadLast(int connection, std::uint64_t serial) {
   ConnectionReady(connection);
@@ -174,7 +171,7 @@ void HandOffListener::TakeAndAnswer(int connection, const std::string& text) {
 // An empty text names no job: there is nothing to list, and nothing is refused.
 void HandOffListener::TakeText(const std::string& text) {
   if (text.empty()) return;
-  onClientRead_(text);
+  receiver_.TextHandedOver(text);
 }
 
 // A message that ends with the ticket's path after a blank (the ticket's own "Cannot open file

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -24,15 +23,21 @@ inline constexpr std::chrono::seconds kHandOffIdleBound{5};
 // never send cannot use up the descriptors a real hand-off needs.
 inline constexpr std::size_t kMaxHeldHandOffs = 128;
 
+// Told on the event loop's thread of each text handed over whole.
+class HandOffReceiver {
+ public:
+  virtual ~HandOffReceiver() = default;
+  // A sender closed its end of a connection that brought text, not empty; it is told the text was
+  // taken when this returns, and why not when it raises.
+  virtual void TextHandedOver(const std::string& text) = 0;
+};
+
 class HandOffListener : public HandOffSockets::Listener {
  public:
-  using ClientRead = std::function<void(const std::string& text)>;
-
-  // onClientRead receives each connection's whole text once its sender has closed; the sender is
-  // told the text was taken when it returns, and why not when it raises. A connection whose text
-  // is not whole idleBound after it was taken is reset (logged); the look at it comes through
-  // loop.
-  HandOffListener(HandOffSockets& sockets, EventLoop& loop, ClientRead onClientRead,
+  // receiver is told of each connection's whole text once its sender has closed. A connection
+  // whose text is not whole idleBound after it was taken is reset (logged); the look at it comes
+  // through loop.
+  HandOffListener(HandOffSockets& sockets, EventLoop& loop, HandOffReceiver& receiver,
                   std::chrono::milliseconds idleBound = kHandOffIdleBound);
   // Closes what is still open.
   ~HandOffListener() override;
@@ -44,7 +49,7 @@ class HandOffListener : public HandOffSockets::Listener {
   // held connections the oldest are reset, logged once until fewer are held again.
   void ConnectionsWaiting() override;
   // connection has data, or its sender has closed. Raises "Asynchronous socket error %d" for an
-  // error the system holds for it, the read's ESocketError, or what onClientRead raises (its
+  // error the system holds for it, the read's ESocketError, or what the receiver raises (its
   // message with the ticket path in front when it does not name it); the connection is answered
   // and closed first.
   void ConnectionReady(int connection) override;
@@ -86,7 +91,7 @@ class HandOffListener : public HandOffSockets::Listener {
   void Forget(int connection);
 
   HandOffSockets& sockets_;
-  ClientRead onClientRead_;
+  HandOffReceiver& receiver_;
   std::chrono::milliseconds idleBound_;
   std::map<int, Connection> connections_;
   std::map<std::uint64_t, int> byAge_;  // the held connections, oldest first

@@ -25,8 +25,8 @@ std::string NormalPath(const std::string& path) {
 
 }  // namespace
 
-JobList::JobList(const PanelServices& services, JobListView& view)
-    : printers_(*services.jobs.printing, services.loop), services_(services), view_(view) {
+JobList::JobList(const PanelServices& services)
+    : printers_(*services.jobs.printing, services.loop), services_(services) {
   services_.printers = &printers_;
 }
 
@@ -34,17 +34,17 @@ JobList::~JobList() {
   for (auto& panel : panels_) panel.reset();
 }
 
-void JobList::AddJob(const std::string& ticketPath) {
+void JobList::AddJob(const std::string& ticketPath, JobOrigin origin) {
   std::lock_guard lock(JobListLock());
   ToLog(kLogChannel, "Add Job: " + ticketPath);
-  panels_.push_back(std::make_unique<JobPanel>(ticketPath, services_, view_));
+  panels_.push_back(std::make_unique<JobPanel>(ticketPath, origin, services_, observers_));
   JobPanel& panel = *panels_.back();
   Index(panel);
   if (const auto& file = panel.TheJob().TicketIdentity())
     byTicketFile_[*file] = &panel;
   else
     ++unheldTickets_;
-  view_.JobAdded(panel);
+  observers_.Listed(panel);
 }
 
 // The key is the path panel holds, so it lives exactly as long as the entry that names panel.
@@ -82,10 +82,10 @@ bool JobList::Listed(const std::string& ticketPath) const {
 void JobList::ScanJobsDirectory(JobFileList& list) {
   list.Update();
   for (std::size_t i = 0; i < list.Count(); ++i)
-    if (!FindJobPanel(list[i])) AddJob(list[i]);
+    if (!FindJobPanel(list[i])) AddJob(list[i], JobOrigin::kScan);
 }
 
-void JobList::BitBtn1Click(JobPanel& panel) {
+void JobList::Delete(JobPanel& panel) {
   if (panel.Printing()) return;
   std::lock_guard lock(JobListLock());
   const std::optional<FileIdentity> ticketFile = panel.TheJob().TicketIdentity();
@@ -100,7 +100,7 @@ void JobList::BitBtn1Click(JobPanel& panel) {
   } else {
     --unheldTickets_;
   }
-  view_.JobRemoved(panel);
+  observers_.Removed(panel);
   // The panel goes once the click that removed it has been handled, maybe after the list.
   panel.StopWatchingPrinter();
   services_.loop.Post([gone = std::shared_ptr<JobPanel>(std::move(*found))] {});
@@ -120,12 +120,15 @@ void JobList::Unindex(const JobPanel& panel) {
     }
 }
 
-void JobList::EndPrinting(std::chrono::steady_clock::time_point deadline) {
+// Whatever ends the run, the window's close or its destruction without one, the end waits once:
+// one deadline for every press, so no wait comes after it.
+void JobList::EndPrinting(std::chrono::milliseconds bound) {
+  if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + bound;
   for (auto& panel : panels_) panel->LeavePrinting();
   std::exception_ptr error;
   for (auto& panel : panels_) {
     try {
-      panel->FinishPrinting(deadline);
+      panel->FinishPrinting(*endDeadline_);
     } catch (...) {
       if (!error) error = std::current_exception();
     }

@@ -1,43 +1,43 @@
 // JobList: the listed jobs, one panel each in the order they were added, whichever front end
-// shows them: AddJob, FindJobPanel, the start-up scan of the jobs folder, and Delete.
+// shows them: AddJob, FindJobPanel, the start-up scan of the jobs folder, and Delete; its
+// observers are told of every job as it comes, changes, ends its press and goes.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "intake/job_file_list.h"
+#include "interfaces/print_service_bounds.h"
+#include "jobs/job_observers.h"
 #include "jobs/job_panel.h"
 
 namespace quillaven {
 
-// Told on the window's thread as panels come, change and go: each listed panel tells it of its
-// changes itself.
-class JobListView : public JobPanelObserver {
- public:
-  // panel was appended as the last of the list.
-  virtual void JobAdded(JobPanel& panel) = 0;
-  // panel leaves the list; it is destroyed once the event that removed it has been handled.
-  virtual void JobRemoved(JobPanel& panel) = 0;
-};
-
 class JobList {
  public:
   // Its panels work through services, and watch their printers through one watch of the list's
-  // own (services.printers is not used).
-  JobList(const PanelServices& services, JobListView& view);
+  // own (services.printers is not used). No one is told until observers are added.
+  explicit JobList(const PanelServices& services);
   // The panels go oldest first, each freeing its files.
   ~JobList();
   JobList(const JobList&) = delete;
   JobList& operator=(const JobList&) = delete;
 
-  // Adds a panel for the ticket at ticketPath under JobListLock, logging "Add Job: " first.
-  // Raises what logging or reading the ticket raises; no panel is added then.
-  void AddJob(const std::string& ticketPath);
+  // observer is told of the listed jobs from now on, after those added before it; it stays told
+  // until it is removed, or the list goes.
+  void AddObserver(JobListObserver& observer) { observers_.Add(observer); }
+  void RemoveObserver(JobListObserver& observer) { observers_.Remove(observer); }
+
+  // Adds a panel for the ticket at ticketPath, which came from origin, under JobListLock,
+  // logging "Add Job: " first. Raises what logging or reading the ticket raises; no panel is
+  // added then.
+  void AddJob(const std::string& ticketPath, JobOrigin origin);
   // The newest panel made from exactly ticketPath (byte for byte), or none.
   JobPanel* FindJobPanel(const std::string& ticketPath) const;
   // Whether the ticket at ticketPath is listed already, however the path is spelt: a shown job
@@ -47,18 +47,19 @@ class JobList {
   // Re-reads list (the jobs folder) and adds a panel for each ticket in it that has none yet.
   // Raises EInOutError when the folder cannot be entered, or what AddJob raises.
   void ScanJobsDirectory(JobFileList& list);
-  // Delete of panel: under JobListLock, frees and deletes the job's files, logged, and removes
-  // the panel. Nothing while it prints.
-  void BitBtn1Click(JobPanel& panel);
+  // Deletes the job of panel: under JobListLock, frees and deletes the job's files, logged, and
+  // removes the panel. Nothing while it prints.
+  void Delete(JobPanel& panel);
 
   // The panels, oldest first, hidden ones included.
   std::size_t Count() const { return panels_.size(); }
   JobPanel& operator[](std::size_t index) const { return *panels_[index]; }
 
-  // The program ends: every press is asked to stop at once and waited for together until
-  // deadline at most; copies the spooler has accepted stay with it. Raises the first error a
-  // press raised, after all have been waited for.
-  void EndPrinting(std::chrono::steady_clock::time_point deadline);
+  // The program ends: every press is asked to stop at once and waited for together, bound at
+  // most from the first call, so a later call waits no longer than the first one's deadline;
+  // copies the spooler has accepted stay with it. Raises the first error a press raised, after
+  // all have been waited for.
+  void EndPrinting(std::chrono::milliseconds bound = kEndWaitBound);
 
  private:
   void Index(JobPanel& panel);
@@ -66,7 +67,7 @@ class JobList {
 
   PrinterWatch printers_;  // outlives every panel
   PanelServices services_;
-  JobListView& view_;
+  JobObservers observers_;  // outlives every panel
   std::vector<std::unique_ptr<JobPanel>> panels_;
   // The panel listed last for each ticket path, keyed by that panel's own copy of the path: one
   // small entry a job keeps FindJobPanel quick with thousands listed.
@@ -75,6 +76,8 @@ class JobList {
   std::unordered_map<FileIdentity, JobPanel*, FileIdentity::Hash> byTicketFile_;
   // Panels listed without a hold on their ticket: Listed compares their paths.
   std::size_t unheldTickets_ = 0;
+  // When the end's waits end; none until the end begins.
+  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
 };
 
 }  // namespace quillaven

@@ -189,7 +189,7 @@ std::exception_ptr JobsWatch::TakeOne(const std::string& name, Clock::time_point
       KeepWaiting(name, look, dataPath, now);
       return nullptr;
     }
-    jobs_.AddJob(jobsDir_ + name);
+    jobs_.AddJob(jobsDir_ + name, JobOrigin::kWatch);
     waiting_.erase(name);
     return nullptr;
   } catch (const EInOutError&) {

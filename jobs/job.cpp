@@ -1,10 +1,13 @@
-// A job's ticket reading, file locks with their log lines, and raw printing.
+// A job's ticket reading, file locks with their log lines, the deletion of its files, and raw
+// printing.
 #include "jobs/job.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "interfaces/exception.h"
-#include "jobs/job_files.h"
+#include "interfaces/file_system_path.h"
 #include "jobs/print_raw.h"
 #include "logs/ulogs.h"
 
@@ -46,6 +49,80 @@ void Unlock(const std::string& path, std::unique_ptr<HeldFile>& held) {
   if (!held) return;
   held.reset();
   ToLog(kLogChannel, kUnlocked + path);
+}
+
+// One of a job's paths to delete, with the file the job held there; none: the job held no file
+// there, so the path is deleted whatever it leads to.
+struct JobFilePath {
+  std::string path;
+  std::optional<FileIdentity> held;
+};
+
+// Follows the path of a file left in place because its name leads to another file now.
+inline constexpr char kLeftForAnotherFile[] =
+    ". Left: the name leads to another file than the job's.";
+
+// Follows the path of a file left in place because the job's ticket was written again since it
+// was read: the files are another job's now.
+inline constexpr char kLeftForRewrittenTicket[] =
+    ". Left: the job's ticket was written again since it was listed.";
+
+enum class Deleted { kYes, kFailed, kLeft };
+
+// Files only: a folder of the same name is never removed, nor a file that is not the job's.
+Deleted DeleteFile(FileLocks& files, const JobFilePath& file) {
+  if (file.held) {
+    const std::optional<FileIdentity> now = files.IdentityOf(file.path);
+    if (now && *now != *file.held) return Deleted::kLeft;
+  }
+  std::error_code ignored;
+  return !std::filesystem::is_directory(FileSystemPath(file.path), ignored) &&
+                 std::remove(file.path.c_str()) == 0
+             ? Deleted::kYes
+             : Deleted::kFailed;
+}
+
+void LogLeft(const std::string& path) {
+  ToLog(kLogChannel, "Delete file " + path + kLeftForAnotherFile);
+}
+
+// One line for how deleting path went; the data file's failure is spelt "Delete File".
+void LogDeletion(const std::string& path, Deleted outcome, const char* failedPrefix) {
+  switch (outcome) {
+    case Deleted::kYes:
+      ToLog(kLogChannel, "Delete file " + path + ". Successfully.");
+      break;
+    case Deleted::kFailed:
+      ToLog(kLogChannel, failedPrefix + path + ". Error.");
+      break;
+    case Deleted::kLeft:
+      LogLeft(path);
+      break;
+  }
+}
+
+// Leaves ticket and data in place, with a line for each.
+void LeaveRewrittenJobFiles(const std::string& ticket, const std::string& data) {
+  ToLog(kLogChannel, "Delete file " + ticket + kLeftForRewrittenTicket);
+  ToLog(kLogChannel, "Delete file " + data + kLeftForRewrittenTicket);
+}
+
+// Deletes ticket, then data, logging one line for each. A path that leads to another file than
+// the one the job held (a new job under the same name) is left as it is, with its line. True when
+// the ticket was deleted.
+bool DeleteJobFilesLogged(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
+  const Deleted ticketDeleted = DeleteFile(files, ticket);
+  LogDeletion(ticket.path, ticketDeleted, "Delete file ");
+  LogDeletion(data.path, DeleteFile(files, data), "Delete File ");
+  return ticketDeleted == Deleted::kYes;
+}
+
+// The same without a word in the log, as printing with deletion does, but for a path left.
+bool DeleteJobFilesQuietly(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
+  const Deleted ticketDeleted = DeleteFile(files, ticket);
+  if (ticketDeleted == Deleted::kLeft) LogLeft(ticket.path);
+  if (DeleteFile(files, data) == Deleted::kLeft) LogLeft(data.path);
+  return ticketDeleted == Deleted::kYes;
 }
 
 }  // namespace
@@ -151,10 +228,6 @@ void Job::UnlockHeldFiles() {
   ticketReadHold_.reset();  // never logged as locked, so freed without a line
   Unlock(DataFileName(), dataFile_);
   Unlock(TicketFileName(), ticketFile_);
-}
-
-bool Job::PrintRaw() {
-  return PrintRawDocument(services_.spooler, PrinterName(), ConvertedName(), dataFile_.get());
 }
 
 RawPrintResult Job::PrintRaw(Spooler& spooler, RawPrintListener& listener) {

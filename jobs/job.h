@@ -1,4 +1,5 @@
-// A listed print job: its ticket's values, the locks on its two files, and its raw printing.
+// A listed print job: its ticket's values, the locks on its two files, their deletion, and its raw
+// printing.
 #pragma once
 
 #include <chrono>
@@ -23,7 +24,6 @@ namespace quillaven {
 struct JobServices {
   FileLocks& files;
   const TextConverter& text;
-  Spooler& spooler;
   // Spoolers of their own for the threads that print in the background; job panels need it.
   const PrintService* printing = nullptr;
 };
@@ -39,10 +39,6 @@ class Job {
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
-  // The whole ticket, one entry per line.
-  const StringList& JobParams() const { return ticket_.Params(); }
-  // Ticket value "name", unconverted.
-  const std::string& JobName() const { return ticket_.Name(); }
   // Ticket value "file".
   const std::string& DataFileName() const { return ticket_.File(); }
   // Ticket value "printer", unconverted.
@@ -79,12 +75,10 @@ class Job {
   // place since it was read is another job's: both files are left, each with its line.
   void DeleteFiles(bool logEach);
 
-  // Prints the data file once, as one raw document named ConvertedName() on PrinterName().
-  // False, with one line logged, when it could not be printed whole.
-  bool PrintRaw();
-  // The same through spooler, which belongs to the calling thread, telling listener of the bytes
-  // handed over and stopping when it asks to. Once the files are freed, reads of the data file
-  // fail.
+  // Prints the data file once, as one raw document named ConvertedName() on PrinterName(),
+  // through spooler, which belongs to the calling thread, telling listener of the bytes handed
+  // over and stopping when it asks to. A failure is one line to listener. Once the files are
+  // freed, reads of the data file fail.
   RawPrintResult PrintRaw(Spooler& spooler, RawPrintListener& listener);
 
  private:

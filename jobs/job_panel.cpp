@@ -25,6 +25,43 @@ std::string Copies(int count, int copies) {
   return std::to_string(count) + " of " + std::to_string(copies) + " copies";
 }
 
+// How a press that ended without an error is told, and what its panel says of it.
+struct Outcome {
+  PressOutcome outcome;
+  std::string text;
+  bool problem;
+};
+
+Outcome OutcomeOf(const PressReport& report) {
+  const int copies = report.copies;
+  if (report.left > 0)
+    return {PressOutcome::kLeftWithSpooler,
+            "Left with the print service: " + Copies(report.left, copies) + "." + kFilesKept,
+            false};
+  if (report.stopped)
+    return {PressOutcome::kCancelled, std::string("Printing cancelled.") + kFilesKept, true};
+  if (report.notSent > 0)
+    return {PressOutcome::kFailed, std::string("Printing failed: see the run log.") + kFilesKept,
+            true};
+  if (report.empty > 0)
+    return {PressOutcome::kFailed,
+            std::string("Nothing printed: the data file is empty, and the print service takes "
+                        "no empty document.") +
+                kFilesKept,
+            true};
+  if (report.aborted > 0)
+    return {PressOutcome::kFailed,
+            "The printer aborted " + Copies(report.aborted, copies) + "." + kFilesKept, true};
+  if (report.cancelled > 0)
+    return {PressOutcome::kCancelled,
+            "Cancelled in the queue: " + Copies(report.cancelled, copies) + "." + kFilesKept, true};
+  if (report.unknown > 0)
+    return {PressOutcome::kFailed,
+            "Outcome unknown for " + Copies(report.unknown, copies) + "." + kFilesKept, true};
+  return {PressOutcome::kPrinted, "Printed: " + Copies(report.completed, copies) + " completed.",
+          false};
+}
+
 }  // namespace
 
 std::int32_t JobCounter() { return jobCounter; }
@@ -63,9 +100,9 @@ const std::string& PrinterStateText(const PrinterStatus* status) {
   return present[state][status->acceptingJobs ? 1 : 0];
 }
 
-JobPanel::JobPanel(const std::string& ticketPath, const PanelServices& services,
-                   JobPanelObserver& observer)
-    : services_(services), observer_(observer), number_(++jobCounter) {
+JobPanel::JobPanel(const std::string& ticketPath, JobOrigin origin, const PanelServices& services,
+                   const JobObservers& observers)
+    : services_(services), observers_(observers), number_(++jobCounter), origin_(origin) {
   if (services_.jobs.printing == nullptr || services_.printers == nullptr)
     throw std::invalid_argument("a job panel needs a print service and a printer watch");
   job_ = std::make_unique<Job>(ticketPath, services_.jobs);
@@ -117,7 +154,7 @@ JobPanelButtons JobPanel::Buttons() const {
 
 void JobPanel::SetCopies(int copies) {
   copies_ = std::clamp(copies, kMinCopies, kMaxCopies);
-  observer_.CopiesChanged(*this);
+  observers_.Changed(*this, JobChange::kCopies);
 }
 
 int CopiesOfText(const std::string& text, const std::string& separator, int current) {
@@ -146,20 +183,20 @@ int CopiesOfText(const std::string& text, const std::string& separator, int curr
 
 void JobPanel::EnterCopies(const std::string& text, const std::string& separator) {
   copies_ = CopiesOfText(text, separator, copies_);
-  observer_.CopiesChanged(*this);
+  observers_.Changed(*this, JobChange::kCopies);
 }
 
-void JobPanel::btnSendToPrinterClick() {
+void JobPanel::Print() {
   const int copies = GetCopies();
   if (Printing() || pressLeftRunning_ || copies <= 0) return;
   StartPress(copies);
 }
 
-void JobPanel::BitBtn2Click() {
+void JobPanel::Cancel() {
   if (!Printing() || cancelling_) return;
   press_->Stop();
   cancelling_ = true;
-  observer_.PrintingChanged(*this);
+  observers_.Changed(*this, JobChange::kPrinting);
   ShowStatus("Cancelling\u2026", false);
 }
 
@@ -195,11 +232,11 @@ void JobPanel::LeavePressRunning() {
 void JobPanel::StartPress(int copies) {
   progress_ = 0;
   cancelling_ = false;
-  observer_.ProgressChanged(*this);
+  observers_.Changed(*this, JobChange::kProgress);
   PressThreadListener& listener = *this;
   press_ = std::make_unique<PressThread>(*job_, copies, *services_.jobs.printing, services_.loop,
                                          listener);
-  observer_.PrintingChanged(*this);
+  observers_.Changed(*this, JobChange::kPrinting);
 }
 
 void JobPanel::PressLinesReady() {
@@ -209,7 +246,7 @@ void JobPanel::PressLinesReady() {
 
 void JobPanel::PressProgressed(int percent) {
   progress_ = percent;
-  observer_.ProgressChanged(*this);
+  observers_.Changed(*this, JobChange::kProgress);
 }
 
 void JobPanel::PressSending(int copy, int copies) {
@@ -224,23 +261,23 @@ void JobPanel::PressFinished() {
   if (press_) EndPress(true);
 }
 
+// The outcome is on disk (the lines logged, the files deleted or left) before anyone is told.
 void JobPanel::EndPress(bool shown) {
   press_->Join();
   const std::vector<std::string> lines = press_->TakeLines();
   const PressReport report = press_->Report();
   const std::exception_ptr error = press_->Error();
+  PressEnd end;
+  end.started = press_->StartTime();
+  end.ended = press_->EndTime();
   press_.reset();
   cancelling_ = false;
-  if (shown) observer_.PrintingChanged(*this);
+  if (shown) observers_.Changed(*this, JobChange::kPrinting);
   for (const auto& line : lines) ToLog(kLogChannel, line);
-  if (error) {
-    if (shown) ShowStatus(std::string("Printing failed.") + kFilesKept, true);
-    std::rethrow_exception(error);
-  }
-  if (DeletesAfter(report))
-    DeleteAfterPrinting(shown);
-  else if (shown)
-    ShowOutcome(report);
+  const bool deletes = !error && DeletesAfter(report);
+  if (deletes) DeleteJobFiles();
+  if (shown) TellEnd(end, report, error != nullptr, deletes);
+  if (error) std::rethrow_exception(error);
 }
 
 // Files go only once the spooler has printed every copy: a copy that failed, was cancelled or
@@ -250,11 +287,35 @@ bool JobPanel::DeletesAfter(const PressReport& report) const {
 }
 
 // As the job is gone from the list, its printer is no longer watched for it.
-void JobPanel::DeleteAfterPrinting(bool shown) {
+void JobPanel::DeleteJobFiles() {
   job_->DeleteFiles(false);
   StopWatchingPrinter();
   hidden_ = true;
-  if (shown) observer_.JobHidden(*this);
+}
+
+void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted) {
+  const Outcome told =
+      failed ? Outcome{PressOutcome::kFailed, std::string("Printing failed.") + kFilesKept, true}
+             : OutcomeOf(report);
+  end.name = job_->ConvertedName();
+  end.printer = job_->PrinterName();
+  end.ticketPath = job_->TicketFileName();
+  end.dataFile = job_->DataFileName();
+  end.origin = origin_;
+  end.copiesAsked = report.copies;
+  end.copiesPrinted = report.completed;
+  end.outcome = told.outcome;
+  if (told.outcome != PressOutcome::kPrinted) end.reason = told.text;
+  end.filesDeleted = deleted;
+  end.spoolerJobs = report.documents;
+  // A job printed whole and deleted is no longer shown; any other keeps its panel, which says
+  // how the press ended.
+  if (!deleted) {
+    statusText_ = told.text;
+    statusProblem_ = told.problem;
+  }
+  observers_.PressEnded(*this, end);
+  observers_.Changed(*this, deleted ? JobChange::kHidden : JobChange::kStatus);
 }
 
 void JobPanel::StopWatchingPrinter() {
@@ -263,35 +324,10 @@ void JobPanel::StopWatchingPrinter() {
   printerWatch_ = nullptr;
 }
 
-void JobPanel::ShowOutcome(const PressReport& report) {
-  const int copies = report.copies;
-  if (report.left > 0)
-    ShowStatus("Left with the print service: " + Copies(report.left, copies) + "." + kFilesKept,
-               false);
-  else if (report.stopped)
-    ShowStatus(std::string("Printing cancelled.") + kFilesKept, true);
-  else if (report.notSent > 0)
-    ShowStatus(std::string("Printing failed: see the run log.") + kFilesKept, true);
-  else if (report.empty > 0)
-    ShowStatus(std::string("Nothing printed: the data file is empty, and the print service takes "
-                           "no empty document.") +
-                   kFilesKept,
-               true);
-  else if (report.aborted > 0)
-    ShowStatus("The printer aborted " + Copies(report.aborted, copies) + "." + kFilesKept, true);
-  else if (report.cancelled > 0)
-    ShowStatus("Cancelled in the queue: " + Copies(report.cancelled, copies) + "." + kFilesKept,
-               true);
-  else if (report.unknown > 0)
-    ShowStatus("Outcome unknown for " + Copies(report.unknown, copies) + "." + kFilesKept, true);
-  else
-    ShowStatus("Printed: " + Copies(report.completed, copies) + " completed.", false);
-}
-
 void JobPanel::ShowStatus(const std::string& text, bool problem) {
   statusText_ = text;
   statusProblem_ = problem;
-  observer_.StatusChanged(*this);
+  observers_.Changed(*this, JobChange::kStatus);
 }
 
 // Where the press is, unless Cancel was pressed: that is what the panel says until it ends.
@@ -304,7 +340,7 @@ void JobPanel::PrinterStateChanged(const std::string&) { ShowPrinterState(); }
 void JobPanel::ShowPrinterState() {
   if (!printerWatch_) return;
   printerStateText_ = &quillaven::PrinterStateText(printerWatch_->Status(job_->PrinterName()));
-  observer_.PrinterStateChanged(*this);
+  observers_.Changed(*this, JobChange::kPrinterState);
 }
 
 }  // namespace quillaven

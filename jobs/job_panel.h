@@ -12,6 +12,7 @@
 
 #include "interfaces/event_loop.h"
 #include "jobs/job.h"
+#include "jobs/job_observers.h"
 #include "jobs/press_thread.h"
 #include "jobs/printer_watch.h"
 
@@ -41,23 +42,6 @@ struct JobPanelButtons {
   bool remove;
 };
 
-class JobPanel;
-
-// Told of every change of a panel, on the window's thread, so a view can show it again.
-class JobPanelObserver {
- public:
-  virtual ~JobPanelObserver() = default;
-  // StatusText and StatusIsProblem.
-  virtual void StatusChanged(JobPanel& panel) = 0;
-  virtual void PrinterStateChanged(JobPanel& panel) = 0;
-  virtual void ProgressChanged(JobPanel& panel) = 0;
-  // Printing and Cancelling: which buttons work.
-  virtual void PrintingChanged(JobPanel& panel) = 0;
-  virtual void CopiesChanged(JobPanel& panel) = 0;
-  // Printed with "Delete afte printing": the panel is no longer shown.
-  virtual void JobHidden(JobPanel& panel) = 0;
-};
-
 // The services a panel works through beyond the job's own; they outlive every panel.
 struct PanelServices {
   JobServices jobs;  // jobs.printing must be set
@@ -67,11 +51,12 @@ struct PanelServices {
 
 class JobPanel : private PressThreadListener, private PrinterWatchListener {
  public:
-  // Builds the panel for the ticket at ticketPath: counts it, reads the ticket, logs the job's
-  // parameters and locks its two files, then watches its printer. Throws EFOpenError when the
-  // ticket cannot be loaded; the counter still counts. observer is told of every change.
-  JobPanel(const std::string& ticketPath, const PanelServices& services,
-           JobPanelObserver& observer);
+  // Builds the panel for the ticket at ticketPath, which came from origin: counts it, reads the
+  // ticket, logs the job's parameters and locks its two files, then watches its printer. Throws
+  // EFOpenError when the ticket cannot be loaded; the counter still counts. observers are told of
+  // every change and of each press's end.
+  JobPanel(const std::string& ticketPath, JobOrigin origin, const PanelServices& services,
+           const JobObservers& observers);
   // A press still running is stopped as when the program ends and waited for, at most
   // kEndWaitBound; its lines are logged and the job's files stay, unless every copy had printed
   // already with "Delete afte printing" ticked. A press that does not end in time is left
@@ -82,10 +67,11 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
 
   // The panel's component name: "frmJobs" and its number in the run.
   std::string Name() const { return "frmJobs" + std::to_string(number_); }
-  std::int32_t Number() const { return number_; }
   std::string GetTicketFileName() const { return job_->TicketFileName(); }
   Job& TheJob() { return *job_; }
   const Job& TheJob() const { return *job_; }
+  // Where the job came from.
+  JobOrigin Origin() const { return origin_; }
 
   // The copies box: what it shows, taken as the spin box reports it (a signed 16-bit number).
   int GetCopies() const { return static_cast<std::int16_t>(copies_); }
@@ -97,14 +83,15 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   // before anything prints.
   void EnterCopies(const std::string& text, const std::string& separator);
   // Whether a typed character may reach the copies box: nothing above "9" does.
-  static bool edCopiesKeyPress(char key) { return static_cast<unsigned char>(key) <= '9'; }
+  static bool CopiesKeyAccepted(char key) { return static_cast<unsigned char>(key) <= '9'; }
   bool DeleteAfterPrinting() const { return deleteAfterPrinting_; }
   void SetDeleteAfterPrinting(bool ticked) { deleteAfterPrinting_ = ticked; }
 
-  // Print: sends the chosen number of copies off the window's thread and follows them.
-  void btnSendToPrinterClick();
-  // Cancel: stops the press; the job's files stay.
-  void BitBtn2Click();
+  // Sends the chosen number of copies off the window's thread and follows them; nothing while a
+  // press runs or for no copies.
+  void Print();
+  // Stops the press; the job's files stay. Nothing while no press runs or once asked.
+  void Cancel();
   // Asks a running press to stop because the program ends: the copy being sent is cancelled,
   // copies the spooler has accepted stay with it. Does not wait.
   void LeavePrinting();
@@ -147,12 +134,15 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   void PressSending(int copy, int copies) override;
   void PressFollowing(int waiting, int handed) override;
   void PressFinished() override;
-  // Joins the press, logs its last lines and acts on how it ended; shown: on screen too.
+  // Joins the press, logs its last lines and acts on how it ended; shown: on screen too, and told
+  // to the observers.
   void EndPress(bool shown);
   void LeavePressRunning();
   bool DeletesAfter(const PressReport& report) const;
-  void DeleteAfterPrinting(bool shown);
-  void ShowOutcome(const PressReport& report);
+  void DeleteJobFiles();
+  // Completes end (its times are set) from the job and report, tells the observers, then shows
+  // the outcome; failed: the press raised an error; deleted: the job's files went.
+  void TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted);
   void ShowStatus(const std::string& text, bool problem);
   void ShowPressStatus(const std::string& text);
   void ShowPrinterState();
@@ -160,7 +150,7 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
 
   // Kept small, the small members side by side: thousands of panels may be listed.
   PanelServices services_;
-  JobPanelObserver& observer_;
+  const JobObservers& observers_;
   std::unique_ptr<Job> job_;
   std::string statusText_;
   const std::string* printerStateText_ = nullptr;  // one of the few lines there are
@@ -169,6 +159,7 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   std::int32_t number_;
   int copies_ = kMinCopies;
   int progress_ = 0;
+  JobOrigin origin_;
   bool deleteAfterPrinting_ = true;
   bool cancelling_ = false;
   bool hidden_ = false;

@@ -23,7 +23,9 @@ void PressThread::Run(Job& job, int copies, const PrintService& service) {
     report_ = PrintPress(job, copies, *spooler, *status, *this, stop_, followInterval_).Run();
   } catch (...) {
     error_ = std::current_exception();
+    report_.copies = copies;
   }
+  endTime_ = std::chrono::system_clock::now();
   {
     std::lock_guard lock(mutex_);
     ended_ = true;

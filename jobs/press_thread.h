@@ -71,6 +71,9 @@ class PressThread : private PressListener {
   // How the press ended, and what it raised instead, if anything; read once it has ended.
   const PressReport& Report() const { return report_; }
   std::exception_ptr Error() const { return error_; }
+  // When the press started, and when it ended (read once it has ended), by the wall clock.
+  std::chrono::system_clock::time_point StartTime() const { return startTime_; }
+  std::chrono::system_clock::time_point EndTime() const { return endTime_; }
 
  private:
   void Run(Job& job, int copies, const PrintService& service);
@@ -93,6 +96,8 @@ class PressThread : private PressListener {
   int percent_ = -1;
   PressReport report_;
   std::exception_ptr error_;
+  std::chrono::system_clock::time_point startTime_ = std::chrono::system_clock::now();
+  std::chrono::system_clock::time_point endTime_;
   std::thread thread_;
 };
 

@@ -55,19 +55,21 @@ PrintPress::PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& st
 }
 
 PressReport PrintPress::Run() {
-  stop_.OnRaise([this](StopFlag::Clock::time_point deadline) {
-    spooler_.CutOffAt(deadline);
-    status_.CutOffAt(deadline);
-  });
+  stop_.Listen(this);
   Send();
   Follow();
-  stop_.OnRaise(nullptr);
+  stop_.Listen(nullptr);
   if (report_.stopped &&
       (stop_.CancelsHanded() || handed_ + report_.notSent + report_.empty < copies_))
     listener_.Log(kPrintCancelled + job_.DataFileName());
   if (report_.left > 0) listener_.Log(kPrintLeftWithSpooler + job_.DataFileName());
   LogOutcome();
   return report_;
+}
+
+void PrintPress::StopRaised(StopFlag::Clock::time_point deadline) {
+  spooler_.CutOffAt(deadline);
+  status_.CutOffAt(deadline);
 }
 
 void PrintPress::Send() {
@@ -96,9 +98,10 @@ void PrintPress::Send() {
     }
     listener_.Progress(unit * (copy + 1), total);
     ++handed_;
-    if (const int id = spooler_.DocumentId(); id != 0)
+    if (const int id = spooler_.DocumentId(); id != 0) {
       waiting_.push_back(id);
-    else
+      report_.documents.push_back(id);
+    } else
       ++report_.completed;
   }
 }

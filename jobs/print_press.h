@@ -35,6 +35,9 @@ struct PressReport {
   int unknown = 0;       // handed over, but the spooler cannot tell how they ended
   int left = 0;          // handed over and left with the spooler: the program ended
   bool stopped = false;  // the stop request cut the press short
+  // The spooler's numbers of the copies handed over, in the order sent (none for a copy the
+  // spooler gave no number).
+  std::vector<int> documents;
 
   // Every copy asked for was printed.
   bool AllCompleted() const { return copies > 0 && completed == copies; }
@@ -55,7 +58,7 @@ class PressListener {
   virtual void Following(int waiting, int handed) = 0;
 };
 
-class PrintPress {
+class PrintPress : private StopListener {
  public:
   // spooler and status belong to the press's thread; job's files stay held while it runs.
   PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& status, PressListener& listener,
@@ -71,6 +74,8 @@ class PrintPress {
   PressReport Run();
 
  private:
+  // The stop cuts the spooler's and the status reader's calls short by deadline.
+  void StopRaised(StopFlag::Clock::time_point deadline) override;
   void Send();
   void Follow();
   void AskWaiting();

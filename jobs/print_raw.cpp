@@ -1,11 +1,9 @@
-// The raw print sequence and its failure table: spooler calls first, then one log line, then
-// the result.
+// The raw print sequence and its failure table: spooler calls first, then one line to the
+// listener, then the result.
 #include "jobs/print_raw.h"
 
 #include <cstdint>
 #include <memory>
-
-#include "logs/ulogs.h"
 
 namespace quillaven {
 namespace {
@@ -51,14 +49,6 @@ const char* TransferError(Transfer outcome) {
   return outcome == Transfer::kReadFailed ? kRawFileReadError : kWritePrinterError;
 }
 
-// A print nobody follows: its lines go to the run log, and nothing stops it.
-class RunLogListener : public RawPrintListener {
- public:
-  void Log(const std::string& line) override { ToLog(kLogChannel, line); }
-  void Handed(std::size_t) override {}
-  bool StopRequested() override { return false; }
-};
-
 }  // namespace
 
 RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
@@ -103,13 +93,6 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
   }
   spooler.ClosePrinter();
   return RawPrintResult::kPrinted;
-}
-
-bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
-                      const std::string& documentName, HeldFile* dataFile) {
-  RunLogListener runLog;
-  return SendRawDocument(spooler, printerName, documentName, dataFile, runLog) ==
-         RawPrintResult::kPrinted;
 }
 
 }  // namespace quillaven

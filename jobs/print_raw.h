@@ -43,15 +43,12 @@ enum class RawPrintResult {
              // printed, one line logged
 };
 
-// Sends `dataFile`, from its start, to `printerName` as one raw document named `documentName`, and
-// logs a failure as one line. True when the whole file was handed over and the document ended
-// (an empty file too, where the spooler ends an empty document); false after any failure, in which
-// case nothing of the document stays in the queue. `dataFile` null: the data file is not open.
-bool PrintRawDocument(Spooler& spooler, const std::string& printerName,
-                      const std::string& documentName, HeldFile* dataFile);
-// The same, telling `listener` of each block handed over and asking it before each block whether to
-// go on; a document stopped part-way is cancelled like one that failed, and nothing of it stays
-// in the queue.
+// Sends `dataFile`, from its start, to `printerName` as one raw document named `documentName`,
+// telling `listener` of each block handed over and asking it before each block whether to go on.
+// kPrinted when the whole file was handed over and the document ended (an empty file too, where
+// the spooler ends an empty document); after any failure, one line to `listener`, and nothing of
+// the document stays in the queue; a document stopped part-way is cancelled like one that failed.
+// `dataFile` null: the data file is not open.
 RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
                                const std::string& documentName, HeldFile* dataFile,
                                RawPrintListener& listener);

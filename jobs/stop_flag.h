@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
-#include <utility>
 
 #include "interfaces/print_service_bounds.h"
 
@@ -15,6 +13,14 @@ namespace quillaven {
 enum class StopKind {
   kCancel,  // Cancel: the press's copies that have not ended are cancelled
   kLeave,   // the program ends: copies the spooler has accepted stay with it
+};
+
+// Told once a stop flag is raised, on the raising thread, under the flag's lock.
+class StopListener {
+ public:
+  virtual ~StopListener() = default;
+  // The press's waits on the print service must end by deadline.
+  virtual void StopRaised(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 class StopFlag {
@@ -30,7 +36,7 @@ class StopFlag {
       raised_ = true;
       kind_ = kind;
       deadline_ = Clock::now() + kStopBound;
-      if (cutOff_) cutOff_(deadline_);
+      if (listener_) listener_->StopRaised(deadline_);
     }
     raisedEvent_.notify_all();
   }
@@ -48,13 +54,13 @@ class StopFlag {
     std::unique_lock lock(mutex_);
     return raisedEvent_.wait_for(lock, timeout, [this] { return raised_; });
   }
-  // cutOff is called with the time by which the press's waits must end once the flag is raised,
-  // at once when it is raised already; on the raising thread, under the flag's lock, so it is
-  // never called after it has been replaced. Empty: nothing is called.
-  void OnRaise(std::function<void(Clock::time_point)> cutOff) {
+  // listener is told the time by which the press's waits must end once the flag is raised, at
+  // once when it is raised already; on the raising thread, under the flag's lock, so it is never
+  // told after it has been replaced. None: no one is told.
+  void Listen(StopListener* listener) {
     std::lock_guard lock(mutex_);
-    cutOff_ = std::move(cutOff);
-    if (raised_ && cutOff_) cutOff_(deadline_);
+    listener_ = listener;
+    if (raised_ && listener_) listener_->StopRaised(deadline_);
   }
 
  private:
@@ -63,7 +69,7 @@ class StopFlag {
   bool raised_ = false;
   StopKind kind_ = StopKind::kCancel;
   Clock::time_point deadline_;
-  std::function<void(Clock::time_point)> cutOff_;
+  StopListener* listener_ = nullptr;
 };
 
 }  // namespace quillaven

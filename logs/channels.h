@@ -16,7 +16,6 @@ class TChannels {
   bool Contains(std::uint8_t channel) const { return bits_.test(channel); }
   void Include(std::uint8_t channel) { bits_.set(channel); }
   void Exclude(std::uint8_t channel) { bits_.reset(channel); }
-  bool Empty() const { return bits_.none(); }
 
  private:
   std::bitset<256> bits_;

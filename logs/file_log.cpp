@@ -30,8 +30,8 @@ void WriteNewFile(const std::string& path, const std::string& text) {
 const StandardFileAppender TFileLog::standardAppender_;
 
 TFileLog::TFileLog(TChannels channels, const std::string& path, const FileAppender& appender)
-    : TLog(channels), LogFile(path), appender_(appender) {
-  WriteNewFile(LogFile, "Log file start\r\n");
+    : TLog(channels), logFile_(path), appender_(appender) {
+  WriteNewFile(logFile_, "Log file start\r\n");
 }
 
 // The line is made in a buffer of the calling thread's own, kept from line to line, so that once it
@@ -39,7 +39,7 @@ TFileLog::TFileLog(TChannels channels, const std::string& path, const FileAppend
 void TFileLog::InternalToLog(std::uint8_t, const std::string& message) {
   thread_local std::string line;
   line.assign(message).append("\r\n");
-  appender_.Append(LogFile, line);
+  appender_.Append(logFile_, line);
 }
 
 }  // namespace quillaven

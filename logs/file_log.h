@@ -23,7 +23,7 @@ class TFileLog : public TLog {
 
  private:
   static const StandardFileAppender standardAppender_;
-  std::string LogFile;
+  std::string logFile_;
   const FileAppender& appender_;
 };
 

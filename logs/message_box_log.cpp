@@ -26,7 +26,7 @@ class SinkBox : public BoxView {
 }  // namespace
 
 void TMessageBoxLog::InternalToLog(std::uint8_t, const std::string& message) {
-  SinkBox box(boxes_, Caption, Flags);
+  SinkBox box(boxes_, caption_, flags_);
   ErrorBoxes().Show(box, message);
 }
 

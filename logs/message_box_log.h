@@ -26,15 +26,15 @@ class MessageBoxes {
 class TMessageBoxLog : public TLog {
  public:
   TMessageBoxLog(TChannels channels, std::string caption, std::int32_t flags, MessageBoxes& boxes)
-      : TLog(channels), Caption(std::move(caption)), Flags(flags), boxes_(boxes) {}
+      : TLog(channels), caption_(std::move(caption)), flags_(flags), boxes_(boxes) {}
 
  protected:
   // Shows message in a box, or counts it on the box that is open (BoxGate).
   void InternalToLog(std::uint8_t, const std::string& message) override;
 
  private:
-  std::string Caption;
-  std::int32_t Flags;
+  std::string caption_;
+  std::int32_t flags_;
   MessageBoxes& boxes_;
 };
 

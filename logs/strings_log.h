@@ -8,13 +8,13 @@ namespace quillaven {
 
 class TStringsLog : public TLog {
  public:
-  TStringsLog(TChannels channels, StringList& strings) : TLog(channels), Strings(strings) {}
+  TStringsLog(TChannels channels, StringList& strings) : TLog(channels), strings_(strings) {}
 
  protected:
-  void InternalToLog(std::uint8_t, const std::string& message) override { Strings.Add(message); }
+  void InternalToLog(std::uint8_t, const std::string& message) override { strings_.Add(message); }
 
  private:
-  StringList& Strings;
+  StringList& strings_;
 };
 
 }  // namespace quillaven

@@ -10,7 +10,7 @@ namespace quillaven {
 
 class TLog {
  public:
-  explicit TLog(TChannels channels) : Channels(channels) {}
+  explicit TLog(TChannels channels) : channels_(channels) {}
   virtual ~TLog() = default;
   TLog(const TLog&) = delete;
   TLog& operator=(const TLog&) = delete;
@@ -18,19 +18,19 @@ class TLog {
   // Puts channel into the set when on is true, takes it out otherwise.
   void SetChannel(std::uint8_t channel, bool on) {
     if (on)
-      Channels.Include(channel);
+      channels_.Include(channel);
     else
-      Channels.Exclude(channel);
+      channels_.Exclude(channel);
   }
   // Passes the message on when channel is in the set; raises what the destination raises.
   void toLog(std::uint8_t channel, const std::string& message) {
-    if (Channels.Contains(channel)) InternalToLog(channel, message);
+    if (channels_.Contains(channel)) InternalToLog(channel, message);
   }
 
  protected:
   virtual void InternalToLog(std::uint8_t channel, const std::string& message) = 0;
 
-  TChannels Channels;
+  TChannels channels_;
 };
 
 }  // namespace quillaven

@@ -17,13 +17,18 @@ namespace {
 
 class AutoPrintTest : public testing::JobListFixture {
  protected:
+  // The view first, as the window adds them.
+  AutoPrintTest() {
+    jobs_.AddObserver(jobsView_);
+    jobs_.AddObserver(autoPrint_);
+  }
   // Lists a job for printer; its panel.
   JobPanel& List(const std::string& name, const std::string& printer) {
     const std::string data = folder_ / name;
     testing::WriteBytes(data, "data of " + name);
     testing::WriteBytes(
         data + ".job", "file=" + data + "\nname=" + name + "\nprinter=" + printer + "\ncopies=2\n");
-    jobs_.AddJob(data + ".job");
+    jobs_.AddJob(data + ".job", JobOrigin::kHandOff);
     return jobs_[jobs_.Count() - 1];
   }
   // Where notice stands among the view's notices; npos when it is not there.
@@ -43,8 +48,8 @@ class AutoPrintTest : public testing::JobListFixture {
     loop_.RunUntil([] { return false; }, std::chrono::milliseconds(100));
   }
 
-  AutoPrint autoPrint_{loop_, jobsView_};
-  JobList jobs_{services_, autoPrint_};
+  AutoPrint autoPrint_{loop_};
+  JobList jobs_{services_};
 };
 
 // The second job of a printer starts once the first has ended; the other printer's job starts
@@ -85,7 +90,7 @@ TEST_F(AutoPrintTest, NothingPrintsWhenOffOrAtTheEndAndNothingTwice) {
 
   autoPrint_.SetOn(true);
   JobPanel& byHand = List("hand", "alpha");
-  byHand.btnSendToPrinterClick();
+  byHand.Print();
   RunAll();
   EXPECT_EQ(printing_.Documents(), 2);
 

@@ -7,12 +7,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "intake/job_list.h"
 #include "job_list_fixture.h"
 #include "jobs/job.h"
 #include "logs/ulogs.h"
+#include "recording_print_listener.h"
 
 namespace quillaven {
 namespace {
@@ -46,6 +48,11 @@ class HangingPrintService : public PrintService {
     return std::make_unique<Spooler>(self.instant_, self);
   }
   std::unique_ptr<SpoolerStatus> NewStatus() const override { return instant_.NewStatus(); }
+  // How many presses hang now.
+  int Hanging() {
+    std::lock_guard lock(mutex_);
+    return hanging_;
+  }
   // Waits until n presses hang.
   bool WaitHanging(int n) {
     std::unique_lock lock(mutex_);
@@ -88,7 +95,7 @@ class EndOfRunTest : public testing::JobListFixture {
   }
   HangingPrintService& hanging_ = Printing();
   testing::ManualEventLoop& endLoop_ = Loop();
-  PanelServices endServices_{{locks_, text_, spooler_, &hanging_}, endLoop_};
+  PanelServices endServices_{{locks_, text_, &hanging_}, endLoop_};
 };
 
 TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles) {
@@ -96,17 +103,18 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
       TicketFor("s1.prn", "stuck"), TicketFor("s2.prn", "stuck"), TicketFor("s3.prn", "stuck")};
   const std::string printed = TicketFor("p.prn", "cap");
   const std::string idle = TicketFor("idle.prn", "cap");
-  auto jobs = std::make_unique<JobList>(endServices_, jobsView_);
-  for (const auto& ticket : stuck) jobs->AddJob(ticket);
-  jobs->AddJob(printed);
-  jobs->AddJob(idle);
-  for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].btnSendToPrinterClick();
+  auto jobs = std::make_unique<JobList>(endServices_);
+  jobs->AddObserver(jobsView_);
+  for (const auto& ticket : stuck) jobs->AddJob(ticket, JobOrigin::kHandOff);
+  jobs->AddJob(printed, JobOrigin::kHandOff);
+  jobs->AddJob(idle, JobOrigin::kHandOff);
+  for (std::size_t i = 0; i < 4; ++i) (*jobs)[i].Print();
   ASSERT_TRUE(hanging_.WaitHanging(3));
   ASSERT_TRUE(endLoop_.RunUntil([&] { return !(*jobs)[3].Printing(); }));
 
   constexpr auto kWait = std::chrono::milliseconds(400);
   const auto start = Clock::now();
-  jobs->EndPrinting(start + kWait);
+  jobs->EndPrinting(kWait);
   const auto took = Clock::now() - start;
   EXPECT_GE(took, kWait);
   EXPECT_LT(took, kWait + std::chrono::seconds(2)) << "one wait for all, not one each";
@@ -117,7 +125,7 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
     EXPECT_TRUE(Has(Logged(), "Unlock file " + data)) << data;
     EXPECT_TRUE(Has(Logged(), "Unlock file " + ticket)) << data;
     // A new start reads the ticket and locks both files.
-    Job again(ticket, {locks_, text_, spooler_, &hanging_});
+    Job again(ticket, {locks_, text_, &hanging_});
     EXPECT_NO_THROW(again.LockFiles());
     EXPECT_TRUE(again.DataFileHeld() && again.TicketFileHeld()) << data;
   }
@@ -134,25 +142,44 @@ TEST_F(EndOfRunTest, StuckPressesShareOneDeadlineAreLoggedAndFreeTheirJobsFiles)
   }
 }
 
-// A print nobody follows: its lines go to the run log.
-class RunLogListener : public RawPrintListener {
- public:
-  void Log(const std::string& line) override { ToLog(kLogChannel, line); }
-  void Handed(std::size_t) override {}
-  bool StopRequested() override { return false; }
-};
+// The end's bound runs from its first call: a press that started after it (a last event of the
+// window's, say) is not waited for once that deadline has passed, and is left running.
+TEST_F(EndOfRunTest, ALaterEndWaitsNoLongerThanTheFirstOnesDeadline) {
+  const std::string late = TicketFor("late.prn", "stuck");
+  auto jobs = std::make_unique<JobList>(endServices_);
+  jobs->AddObserver(jobsView_);
+  jobs->AddJob(late, JobOrigin::kHandOff);
+  constexpr auto kWait = std::chrono::seconds(1);
+  const auto start = Clock::now();
+  jobs->EndPrinting(kWait);  // nothing prints yet: nothing to wait for
+
+  const int hangingBefore = hanging_.Hanging();
+  (*jobs)[0].Print();
+  ASSERT_TRUE(hanging_.WaitHanging(hangingBefore + 1)) << "the late press never started";
+  std::this_thread::sleep_until(start + kWait);  // the first end's deadline passes
+  const auto again = Clock::now();
+  jobs->EndPrinting(kWait);
+  EXPECT_LT(Clock::now() - again, kWait) << "the later end waited a bound of its own";
+  const std::string data = late.substr(0, late.size() - 4);
+  EXPECT_TRUE(Has(Logged(), kPrintLeftRunning + data));
+  EXPECT_TRUE(Has(Logged(), "Unlock file " + data));
+  EXPECT_FALSE((*jobs)[0].Printing());
+  jobs.reset();
+  while (endLoop_.RunOne()) {
+  }
+}
 
 TEST_F(EndOfRunTest, AReadOfTheDataFileFailsOnceTheJobsFilesAreFreed) {
   const std::string ticket = TicketFor("r.prn", "cap");
-  Job job(ticket, {locks_, text_, spooler_, &hanging_});
+  Job job(ticket, {locks_, text_, &hanging_});
   job.LockFiles();
   ASSERT_TRUE(job.UnlockFilesBy(Clock::now() + std::chrono::milliseconds(100)));
   EXPECT_FALSE(job.DataFileHeld());
   testing::Transcript sent;
   testing::FakeSpooler spooler(sent);
-  RunLogListener listener;
+  testing::RecordingPrintListener listener;
   EXPECT_EQ(job.PrintRaw(spooler, listener), RawPrintResult::kFailed);
-  EXPECT_TRUE(Has(Logged(), "ERROR: RAW file not open."));
+  EXPECT_EQ(listener.lines, std::vector<std::string>{"ERROR: RAW file not open."});
 }
 
 }  // namespace

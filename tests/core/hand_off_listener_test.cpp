@@ -19,6 +19,7 @@
 #include "interfaces/exception.h"
 #include "interfaces/hand_off_channel.h"
 #include "log_registry.h"
+#include "text_receiver.h"
 
 namespace quillaven {
 namespace {
@@ -101,16 +102,14 @@ class HandOffListenerTest : public testing::LogRegistryTest {
         listener.ConnectionReady(connection);
   }
   void Serve() { Serve(listener_); }
-  HandOffListener::ClientRead Taker() {
-    return [this](const std::string& text) { taken_.push_back(text); };
-  }
 
   testing::Transcript transcript_;
   testing::TranscriptLog log_{transcript_};
   testing::ManualEventLoop loop_;
   ScriptedSockets sockets_;
   std::vector<std::string> taken_;
-  HandOffListener listener_{sockets_, loop_, Taker()};
+  testing::TextReceiver taker_{[this](const std::string& text) { taken_.push_back(text); }};
+  HandOffListener listener_{sockets_, loop_, taker_};
 };
 
 // A sender that did not prove it runs as this user may well be this user's (Windows names no
@@ -169,7 +168,7 @@ TEST_F(HandOffListenerTest, ASenderGoneBeforeItCouldBeNamedIsRefusedWhateverItSe
 // forwarding start sends at once, so the bound is far above its need, yet far below its wait.
 TEST_F(HandOffListenerTest, AConnectionThatDoesNotEndItsTextInTimeIsResetWithALine) {
   constexpr auto kBound = 300ms;
-  HandOffListener listener(sockets_, loop_, Taker(), kBound);
+  HandOffListener listener(sockets_, loop_, taker_, kBound);
   const auto start = DelayedPost::Clock::now();
   const int silent = sockets_.Add({HandOffSockets::Sender::kThisUser, {}, 0, false});
   const int partial = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/half"}, 0, false});
@@ -247,13 +246,14 @@ TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandO
   EXPECT_EQ(transcript_, (testing::Transcript{kCrowdedLine, kCrowdedLine}));
 }
 
-// The sender hears that its text was taken only once the job is listed: while onClientRead runs,
+// The sender hears that its text was taken only once the job is listed: while the receiver runs,
 // the connection is neither answered nor closed.
 TEST_F(HandOffListenerTest, ATextIsAnsweredAsTakenOnlyOnceItsJobIsListed) {
   const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/srv/a.job"}});
   std::vector<std::string> journalWhileListing;
-  HandOffListener listener(sockets_, loop_,
-                           [&](const std::string&) { journalWhileListing = sockets_.journal; });
+  testing::TextReceiver receiver(
+      [&](const std::string&) { journalWhileListing = sockets_.journal; });
+  HandOffListener listener(sockets_, loop_, receiver);
   listener.ConnectionsWaiting();
   listener.ConnectionReady(connection);
   EXPECT_TRUE(journalWhileListing.empty()) << journalWhileListing.front();
@@ -287,7 +287,8 @@ TEST_F(HandOffListenerTest, AFailedListingIsAnsweredWithItsReasonNamingTheJobAnd
   for (const auto& c : cases) {
     sockets_.journal.clear();
     const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {path}});
-    HandOffListener listener(sockets_, loop_, [&](const std::string&) { c.raise(); });
+    testing::TextReceiver receiver([&](const std::string&) { c.raise(); });
+    HandOffListener listener(sockets_, loop_, receiver);
     listener.ConnectionsWaiting();
     std::string raised = "<nothing>";
     try {
@@ -309,8 +310,8 @@ TEST_F(HandOffListenerTest, AFailedListingIsAnsweredWithItsReasonNamingTheJobAnd
 // The ticket's own error keeps its kind and text: it names the job already.
 TEST_F(HandOffListenerTest, AnErrorThatNamesTheTicketIsRaisedAsItCame) {
   const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {"/a.job"}});
-  HandOffListener listener(sockets_, loop_,
-                           [](const std::string& text) { throw EFOpenError(text); });
+  testing::TextReceiver receiver([](const std::string& text) { throw EFOpenError(text); });
+  HandOffListener listener(sockets_, loop_, receiver);
   listener.ConnectionsWaiting();
   EXPECT_THROW(listener.ConnectionReady(connection), EFOpenError);
 }
@@ -319,9 +320,9 @@ TEST_F(HandOffListenerTest, AnErrorThatNamesTheTicketIsRaisedAsItCame) {
 TEST_F(HandOffListenerTest, ALongReasonIsCutToTheAnswerBound) {
   const std::string path = "/" + std::string(kMaxHandOffText - 1, 'p');
   const int connection = sockets_.Add({HandOffSockets::Sender::kThisUser, {path}});
-  HandOffListener listener(sockets_, loop_, [](const std::string&) {
-    throw Exception(std::string(3 * kMaxHandOffAnswer, 'r'));
-  });
+  testing::TextReceiver receiver(
+      [](const std::string&) { throw Exception(std::string(3 * kMaxHandOffAnswer, 'r')); });
+  HandOffListener listener(sockets_, loop_, receiver);
   listener.ConnectionsWaiting();
   EXPECT_THROW(listener.ConnectionReady(connection), Exception);
   const std::string prefix = "answer " + std::to_string(connection) + " ";

@@ -16,7 +16,8 @@ namespace {
 using JobListTest = testing::JobListFixture;
 
 TEST_F(JobListTest, TheScanListsTicketsInNameOrderOnceAndFindsPanelsByTheirExactPath) {
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   for (const char* name : {"b", "A", "c"}) Ticket(name);
   // Written anew rather than renamed: Wine keeps a name's case through a rename.
   const std::string ticket = testing::ReadBytes(folder_ / "jobs/A.job");
@@ -37,13 +38,14 @@ TEST_F(JobListTest, TheScanListsTicketsInNameOrderOnceAndFindsPanelsByTheirExact
 }
 
 TEST_F(JobListTest, DeleteLogsEachFileAndRemovesThePanelOnceTheClickIsHandled) {
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("a.prn"));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("a.prn"), JobOrigin::kHandOff);
   const std::string data = folder_ / "jobs/a.prn";
   std::filesystem::remove(data + ".job");
   const std::string name = jobs[0].Name();
   transcript_.clear();
-  jobs.BitBtn1Click(jobs[0]);
+  jobs.Delete(jobs[0]);
   EXPECT_EQ(Logged(), (std::vector<std::string>{"Unlock file " + data,
                                                 "Unlock file " + folder_ / "jobs/a.prn.job",
                                                 "Delete file " + data + ".job. Error.",
@@ -55,20 +57,21 @@ TEST_F(JobListTest, DeleteLogsEachFileAndRemovesThePanelOnceTheClickIsHandled) {
 }
 
 TEST_F(JobListTest, ATicketListedTwiceIsFoundAtItsLatestPanelThenAtTheOneBefore) {
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   const std::string ticket = Ticket("twice.prn");
   locks_.ShareWithAnotherReader(ticket);  // neither panel can hold it, so both read it
-  jobs.AddJob(Ticket("other.prn"));
-  jobs.AddJob(ticket);
-  jobs.AddJob(ticket);
+  jobs.AddJob(Ticket("other.prn"), JobOrigin::kHandOff);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   ASSERT_EQ(jobs.Count(), 3u);
   JobPanel& older = jobs[1];
   EXPECT_EQ(jobs.FindJobPanel(ticket), &jobs[2]);
-  jobs.BitBtn1Click(jobs[2]);
+  jobs.Delete(jobs[2]);
   while (loop_.RunOne()) {
   }
   EXPECT_EQ(jobs.FindJobPanel(ticket), &older) << "the panel listed before it is found again";
-  jobs.BitBtn1Click(older);
+  jobs.Delete(older);
   while (loop_.RunOne()) {
   }
   EXPECT_EQ(jobs.FindJobPanel(ticket), nullptr);
@@ -92,21 +95,22 @@ class JobListReplacementTest : public testing::JobListFixture {
 // A job is the files it holds: a new pair under its names is a new job, listed apart, and neither
 // job's deletion takes the other's files, whichever prints first.
 TEST_F(JobListReplacementTest, NewFilesUnderAListedJobsNamesAreANewJobWhoseFilesTheFirstLeaves) {
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   const std::string ticket = Ticket("label.prn");
   const std::string data = folder_ / "jobs/label.prn";
-  jobs.AddJob(ticket);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   EXPECT_TRUE(jobs.Listed(ticket));
   RenameIn(data, "second label");
   EXPECT_FALSE(jobs.Listed(ticket)) << "the new files are no listed job";
-  jobs.AddJob(ticket);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   ASSERT_EQ(jobs.Count(), 2u);
   EXPECT_TRUE(jobs[1].TheJob().DataFileHeld()) << "the new job holds its own data file";
-  EXPECT_EQ(jobs[1].TheJob().JobName(), "second");
+  EXPECT_EQ(jobs[1].TheJob().ConvertedName(), "second   ");
   EXPECT_TRUE(jobs.Listed(ticket));
 
   transcript_.clear();
-  jobs[0].btnSendToPrinterClick();
+  jobs[0].Print();
   ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[0].Printing(); }));
   EXPECT_TRUE(jobs[0].Hidden());
   EXPECT_EQ(testing::ReadBytes(data), "second label") << "the second job's data file was deleted";
@@ -115,7 +119,7 @@ TEST_F(JobListReplacementTest, NewFilesUnderAListedJobsNamesAreANewJobWhoseFiles
   EXPECT_TRUE(Has(Logged(), Left(data)));
   EXPECT_TRUE(jobs.Listed(ticket)) << "the second job still holds it";
 
-  jobs[1].btnSendToPrinterClick();
+  jobs[1].Print();
   ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[1].Printing(); }));
   EXPECT_FALSE(std::filesystem::exists(data));
   EXPECT_FALSE(std::filesystem::exists(ticket));
@@ -125,27 +129,29 @@ TEST_F(JobListReplacementTest, NewFilesUnderAListedJobsNamesAreANewJobWhoseFiles
 // Delete leaves what is no longer the job's with its line instead of the deletion's, and the
 // job listed in the files' place keeps them.
 TEST_F(JobListReplacementTest, DeleteLeavesFilesThatAreNoLongerTheJobs) {
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   const std::string ticket = Ticket("label.prn");
   const std::string data = folder_ / "jobs/label.prn";
-  jobs.AddJob(ticket);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   RenameIn(data, "second label");
   transcript_.clear();
-  jobs.BitBtn1Click(jobs[0]);
+  jobs.Delete(jobs[0]);
   EXPECT_EQ(Logged(), (std::vector<std::string>{"Unlock file " + data, "Unlock file " + ticket,
                                                 Left(ticket), Left(data)}));
   EXPECT_EQ(testing::ReadBytes(data), "second label");
   EXPECT_FALSE(jobs.Listed(ticket));
-  jobs.AddJob(ticket);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   EXPECT_TRUE(jobs.Listed(ticket));
 }
 
 // Every spelling of a listed ticket's path is the listed ticket; one that printed and went stays
 // listed while its path leads nowhere, and a new file there is a new job.
 TEST_F(JobListTest, AListedTicketIsListedUnderEverySpellingAndOncePrintedAway) {
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   const std::string ticket = Ticket("x.prn");
-  jobs.AddJob(ticket);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   for (const std::string& spelling :
        {ticket, folder_ / "jobs/./x.prn.job", folder_ / "jobs//x.prn.job",
         folder_ / "jobs/../jobs/x.prn.job"})
@@ -153,7 +159,7 @@ TEST_F(JobListTest, AListedTicketIsListedUnderEverySpellingAndOncePrintedAway) {
   EXPECT_FALSE(jobs.Listed(folder_ / "jobs/y.prn.job"));
   EXPECT_FALSE(jobs.Listed(""));
 
-  jobs[0].btnSendToPrinterClick();
+  jobs[0].Print();
   ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[0].Printing(); }));
   ASSERT_TRUE(jobs[0].Hidden());
   for (const std::string& spelling : {ticket, folder_ / "jobs/./x.prn.job"})

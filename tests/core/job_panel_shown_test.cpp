@@ -16,13 +16,14 @@ using JobPanelShownTest = testing::JobListFixture;
 
 // The printer watch tells only of changes: a panel added once the state is known shows it at once.
 TEST_F(JobPanelShownTest, APanelAddedAfterItsPrintersStateIsKnownShowsItAtOnce) {
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("first"));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("first"), JobOrigin::kHandOff);
   EXPECT_EQ(jobs[0].PrinterStateText(), "Checking the printer\u2026");
   ASSERT_TRUE(loop_.RunUntil([&] {
     return jobs[0].PrinterStateText() != "Checking the printer\u2026";
   })) << "waited for the first answer about cap";
-  jobs.AddJob(Ticket("second"));
+  jobs.AddJob(Ticket("second"), JobOrigin::kHandOff);
   EXPECT_EQ(jobs[1].PrinterStateText(), "Printer idle, accepting jobs");
 }
 
@@ -38,8 +39,10 @@ TEST_F(JobPanelShownTest, TheCopiesTextComesToTheCountThatPrints) {
   for (const auto& c : cases)
     EXPECT_EQ(CopiesOfText(c.text, ",", 3), c.copies) << '"' << c.text << '"';
 
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("a", "copies=3\n"));
+  JobList jobs(services_);
+
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("a", "copies=3\n"), JobOrigin::kHandOff);
   jobsView_.notices.clear();
   jobs[0].EnterCopies("20000", ",");
   EXPECT_EQ(jobs[0].GetCopies(), 10000);
@@ -49,8 +52,9 @@ TEST_F(JobPanelShownTest, TheCopiesTextComesToTheCountThatPrints) {
 
 TEST_F(JobPanelShownTest, CaptionsCutALongValueOnceAndButtonsFollowThePress) {
   const std::string longName(600, 'n');
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("  spaced  "));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("  spaced  "), JobOrigin::kHandOff);
   EXPECT_EQ(jobs[0].JobNameCaption(), "file:   spaced     ");
   EXPECT_EQ(jobs[0].PrinterNameCaption(), "printer: cap");
   EXPECT_EQ(jobs[0].SpokenName(), "Job spaced");
@@ -65,12 +69,12 @@ TEST_F(JobPanelShownTest, CaptionsCutALongValueOnceAndButtonsFollowThePress) {
   EXPECT_FALSE(idle.cancel);
   EXPECT_TRUE(idle.remove);
   jobs[0].SetDeleteAfterPrinting(false);
-  jobs[0].btnSendToPrinterClick();
+  jobs[0].Print();
   const JobPanelButtons printing = jobs[0].Buttons();
   EXPECT_FALSE(printing.print);
   EXPECT_TRUE(printing.cancel);
   EXPECT_FALSE(printing.remove);
-  jobs[0].BitBtn2Click();
+  jobs[0].Cancel();
   EXPECT_FALSE(jobs[0].Buttons().cancel) << "Cancel works once";
   ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[0].Printing(); })) << "waited for the press";
   EXPECT_TRUE(jobs[0].Buttons().print);

@@ -22,11 +22,12 @@ using JobPanelTest = testing::JobListFixture;
 
 // Construction in its order; a failed one is counted too, so its number is skipped.
 TEST_F(JobPanelTest, APanelIsCountedNamedAndLogsItsParametersThenItsLocks) {
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   const std::string ticket = Ticket("a.prn", "copies=3\n");
   const std::int32_t before = JobCounter();
-  EXPECT_THROW(jobs.AddJob(folder_ / "missing.job"), EFOpenError);
-  jobs.AddJob(ticket);
+  EXPECT_THROW(jobs.AddJob(folder_ / "missing.job", JobOrigin::kHandOff), EFOpenError);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
   ASSERT_EQ(jobs.Count(), 1u);
   EXPECT_EQ(jobs[0].Name(), "frmJobs" + std::to_string(before + 2));
   EXPECT_EQ(jobsView_.notices, std::vector<std::string>{"added " + jobs[0].Name()});
@@ -50,11 +51,12 @@ TEST_F(JobPanelTest, CopiesStayInTheSpinBoxRangeAndTypedCharactersAboveNineAreRe
     int shown;
   } cases[] = {{"", 1},          {"5", 5},         {"0", 1},        {"-3", 1},
                {"10000", 10000}, {"20000", 10000}, {"70000", 4464}, {"x", 1}};
-  JobList jobs(services_, jobsView_);
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string extra =
         *cases[i].copies ? std::string("copies=") + cases[i].copies + "\n" : "";
-    jobs.AddJob(Ticket("c" + std::to_string(i), extra));
+    jobs.AddJob(Ticket("c" + std::to_string(i), extra), JobOrigin::kHandOff);
     EXPECT_EQ(jobs[i].GetCopies(), cases[i].shown) << cases[i].copies;
   }
   jobs[0].SetCopies(0);
@@ -62,9 +64,9 @@ TEST_F(JobPanelTest, CopiesStayInTheSpinBoxRangeAndTypedCharactersAboveNineAreRe
   jobs[0].SetCopies(10001);
   EXPECT_EQ(jobs[0].GetCopies(), 10000);
   for (const char key : {'0', '9', '-', ' ', '\b', '+'})
-    EXPECT_TRUE(JobPanel::edCopiesKeyPress(key)) << key;
+    EXPECT_TRUE(JobPanel::CopiesKeyAccepted(key)) << key;
   for (const char key : {':', 'a', 'Z', '\xE9'})
-    EXPECT_FALSE(JobPanel::edCopiesKeyPress(key)) << key;
+    EXPECT_FALSE(JobPanel::CopiesKeyAccepted(key)) << key;
 }
 
 // The copies text is read as the spin control reads its edit: only the locale's own thousands
@@ -112,8 +114,9 @@ TEST_F(JobPanelTest, TheCopiesTextIsReadWithTheLocalesThousandsSeparatorOnly) {
 
 // Print comes after the box has been brought to the count it prints, and prints that count.
 TEST_F(JobPanelTest, EnteredCopiesTextPrintsTheCountTheBoxShows) {
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("a.prn", "copies=2\n"));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("a.prn", "copies=2\n"), JobOrigin::kHandOff);
   JobPanel& panel = jobs[0];
   panel.SetDeleteAfterPrinting(false);
   jobsView_.notices.clear();
@@ -125,16 +128,17 @@ TEST_F(JobPanelTest, EnteredCopiesTextPrintsTheCountTheBoxShows) {
   EXPECT_EQ(panel.GetCopies(), 2);
   panel.EnterCopies("0,003", ",");
   EXPECT_EQ(panel.GetCopies(), 3);
-  panel.btnSendToPrinterClick();
+  panel.Print();
   ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); })) << "waited for the press";
   EXPECT_EQ(printing_.Documents(), 3);
 }
 
 TEST_F(JobPanelTest, PrintWithDeletionTakesTheFilesAndHidesThePanel) {
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("a.prn", "copies=2\n"));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("a.prn", "copies=2\n"), JobOrigin::kHandOff);
   JobPanel& panel = jobs[0];
-  panel.btnSendToPrinterClick();
+  panel.Print();
   EXPECT_TRUE(panel.Printing());
   EXPECT_TRUE(Has(jobsView_.notices, "changed " + panel.Name() + " printing"));
   ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
@@ -147,12 +151,13 @@ TEST_F(JobPanelTest, PrintWithDeletionTakesTheFilesAndHidesThePanel) {
 }
 
 TEST_F(JobPanelTest, PrintWithoutDeletionSaysWhatPrintedAndKeepsTheFiles) {
-  JobList jobs(services_, jobsView_);
-  jobs.AddJob(Ticket("a.prn"));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddJob(Ticket("a.prn"), JobOrigin::kHandOff);
   JobPanel& panel = jobs[0];
   panel.SetDeleteAfterPrinting(false);
   panel.SetCopies(3);
-  panel.btnSendToPrinterClick();
+  panel.Print();
   ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
   EXPECT_EQ(panel.StatusText(), "Printed: 3 of 3 copies completed.");
   EXPECT_FALSE(panel.StatusIsProblem());
@@ -172,14 +177,15 @@ TEST_F(JobPanelTest, AnEmptyDataFileIsDeletedOnlyWhereItsEmptyDocumentPrinted) {
   for (const auto& c : cases) {
     printing_.refuseEmpty = c.refuseEmpty;
     transcript_.clear();
-    JobList jobs(services_, jobsView_);
+    JobList jobs(services_);
+    jobs.AddObserver(jobsView_);
     const std::string ticket = Ticket("empty.prn");
     const std::string data = folder_ / "jobs/empty.prn";
     testing::WriteBytes(data, "");
-    jobs.AddJob(ticket);
+    jobs.AddJob(ticket, JobOrigin::kHandOff);
     JobPanel& panel = jobs[0];
     panel.SetCopies(2);
-    panel.btnSendToPrinterClick();
+    panel.Print();
     ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
     EXPECT_EQ(panel.Hidden(), c.printed);
     EXPECT_EQ(std::filesystem::exists(data), !c.printed);

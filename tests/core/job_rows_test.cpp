@@ -1,5 +1,5 @@
 // The rows a job scroll box shows, in the core.
-#include "intake/job_rows.h"
+#include "views/job_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,9 @@ using JobRowsTest = testing::JobListFixture;
 // The rows a scroll box shows: tops as running sums of each row's height, the rows a viewport
 // shows in part or whole, a row brought on screen, and rows measured again once one grows.
 TEST_F(JobRowsTest, JobRowsGiveTheRowsAViewportShowsAndBringARowOnScreen) {
-  JobList jobs(services_, jobsView_);
-  for (int i = 0; i < 5; ++i) jobs.AddJob(Ticket("r" + std::to_string(i)));
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  for (int i = 0; i < 5; ++i) jobs.AddJob(Ticket("r" + std::to_string(i)), JobOrigin::kHandOff);
   std::map<const JobPanel*, int> heights;
   JobRows rows([&](const JobPanel& panel) { return heights[&panel]; });
   for (std::size_t i = 0; i < jobs.Count(); ++i) {

@@ -15,12 +15,14 @@
 #include "interfaces/exception.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
+#include "recording_print_listener.h"
 #include "test_folder.h"
 
 namespace quillaven {
 namespace {
 
 using testing::FakeSpooler;
+using testing::RecordingPrintListener;
 using testing::TestFolder;
 using testing::Transcript;
 using testing::WriteBytes;
@@ -58,7 +60,7 @@ class JobTest : public testing::LogRegistryTest {
   testing::Utf8TextConverter text_;
   Transcript transcript_;
   FakeSpooler spooler_{transcript_};
-  JobServices services_{locks_, text_, spooler_};
+  JobServices services_{locks_, text_};
 };
 
 TEST_F(JobTest, TakesItsValuesFromTheTicket) {
@@ -68,12 +70,10 @@ TEST_F(JobTest, TakesItsValuesFromTheTicket) {
   const Job job(TicketFileNameOf(data), services_);
   EXPECT_EQ(job.TicketFileName(), data + ".job");
   EXPECT_EQ(job.DataFileName(), "/elsewhere/b.prn");
-  EXPECT_EQ(job.JobName(), "R\xC3\xA9sum\xC3\xA9");
   EXPECT_EQ(job.ConvertedName(), "R\xC3\xA9sum\xC3\xA9   ");
   EXPECT_EQ(job.PrinterName(), "Office 2");
   EXPECT_EQ(job.Copies(), 3);
   EXPECT_EQ(job.CopiesText(), " 3");
-  EXPECT_EQ(job.JobParams().Count(), 5u);
   EXPECT_FALSE(job.DataFileHeld());
   EXPECT_FALSE(job.TicketFileHeld());
   EXPECT_TRUE(LogLines().empty()) << "reading the ticket logs nothing";
@@ -180,8 +180,11 @@ TEST_F(JobTest, PrintsThroughTheHeldFileEachTimeFromItsStart) {
   job.LockFiles();
   // The file's name may change on disk; the job still prints what it holds.
   std::filesystem::rename(data, folder_ / "moved.prn");
-  EXPECT_TRUE(job.PrintRaw());
-  EXPECT_TRUE(job.PrintRaw());
+  RecordingPrintListener listener;
+  EXPECT_EQ(job.PrintRaw(spooler_, listener), RawPrintResult::kPrinted);
+  EXPECT_EQ(job.PrintRaw(spooler_, listener), RawPrintResult::kPrinted);
+  EXPECT_EQ(listener.handed,
+            (std::vector<std::size_t>{65536, 70000 - 65536, 65536, 70000 - 65536}));
   EXPECT_EQ(spooler_.documents, (std::vector<std::string>(2, std::string(70000, 'q'))));
   EXPECT_EQ(spooler_.titles, (std::vector<std::string>(2, "Report   ")));
   EXPECT_EQ(transcript_.front(), "OpenPrinter(cap)");
@@ -193,16 +196,19 @@ TEST_F(JobTest, WithoutItsDataFileEveryPrintFailsAsNotOpen) {
   Job job(ticket, services_);
   job.LockFiles();
   LogLines();
-  EXPECT_FALSE(job.PrintRaw());
-  EXPECT_FALSE(job.PrintRaw());
-  EXPECT_EQ(LogLines(), (std::vector<std::string>(2, "ERROR: RAW file not open.")));
+  RecordingPrintListener listener;
+  EXPECT_EQ(job.PrintRaw(spooler_, listener), RawPrintResult::kFailed);
+  EXPECT_EQ(job.PrintRaw(spooler_, listener), RawPrintResult::kFailed);
+  EXPECT_EQ(listener.lines, (std::vector<std::string>(2, "ERROR: RAW file not open.")));
+  EXPECT_TRUE(LogLines().empty()) << "the lines are the listener's to log";
 }
 
 TEST_F(JobTest, AMalformedNameGivesADocumentWithoutName) {
   const std::string data = MakeJob("a.prn", "x", "file=" + folder_ / "a.prn" + "\nname=\xE9t\xE9");
   Job job(TicketFileNameOf(data), services_);
   job.LockFiles();
-  EXPECT_TRUE(job.PrintRaw());
+  RecordingPrintListener listener;
+  EXPECT_EQ(job.PrintRaw(spooler_, listener), RawPrintResult::kPrinted);
   EXPECT_EQ(spooler_.titles, std::vector<std::string>{""});
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "intake/job_view_pool.h"
 #include "job_list_fixture.h"
+#include "views/job_view_pool.h"
 
 namespace quillaven {
 namespace {
@@ -71,8 +71,10 @@ class FakeBox : public JobViewBox {
 
 class JobViewPoolTest : public testing::JobListFixture {
  protected:
+  JobViewPoolTest() { jobs_.AddObserver(pool_); }
   void AddJobs(int count) {
-    for (int i = 0; i < count; ++i) jobs_.AddJob(Ticket("j" + std::to_string(next_++)));
+    for (int i = 0; i < count; ++i)
+      jobs_.AddJob(Ticket("j" + std::to_string(next_++)), JobOrigin::kHandOff);
   }
   // Which list rows have views, in list order.
   std::vector<std::size_t> Bound() {
@@ -84,7 +86,7 @@ class JobViewPoolTest : public testing::JobListFixture {
 
   FakeBox box_;
   JobViewPool pool_{box_};
-  JobList jobs_{services_, pool_};
+  JobList jobs_{services_};
   int next_ = 0;
 };
 
@@ -96,7 +98,7 @@ TEST_F(JobViewPoolTest, TheEmptyListSaysHowJobsComeUntilOneIsListed) {
             "ticket's path.");
   AddJobs(1);
   EXPECT_EQ(box_.emptyText, "") << "gone as soon as a job is listed, before the layout";
-  jobs_.BitBtn1Click(jobs_[0]);
+  jobs_.Delete(jobs_[0]);
   EXPECT_NE(box_.emptyText, "") << "back once the last job has gone";
 }
 
@@ -142,7 +144,7 @@ TEST_F(JobViewPoolTest, ARemovedJobFreesItsViewAndTheRowsBelowMoveUp) {
   pool_.LayOutIfPending();
   auto* middle = static_cast<FakeView*>(pool_.ViewOf(&jobs_[1]));
   const JobPanel* last = &jobs_[2];
-  jobs_.BitBtn1Click(jobs_[1]);
+  jobs_.Delete(jobs_[1]);
   EXPECT_FALSE(middle->shown);
   EXPECT_EQ(middle->panel_, nullptr) << "the freed view is bound to nothing";
   EXPECT_EQ(static_cast<FakeView*>(pool_.ViewOf(last))->top, 73);
@@ -154,7 +156,7 @@ TEST_F(JobViewPoolTest, AGrownRowMovesTheRowsBelowAndALayoutAskedForDuringOneCom
   pool_.LayOutIfPending();
   const int posted = box_.posted;
   box_.heights[&jobs_[0]] = 100;
-  pool_.StatusChanged(jobs_[0]);
+  pool_.JobChanged(jobs_[0], JobChange::kStatus);
   EXPECT_EQ(box_.posted, posted + 1);
   EXPECT_EQ(static_cast<FakeView*>(pool_.ViewOf(&jobs_[0]))->shows, 1) << "the view shows it";
   pool_.LayOutIfPending();

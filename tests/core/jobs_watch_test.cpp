@@ -52,6 +52,7 @@ class ScriptedFolderWatch : public FolderWatch {
 
 class JobsWatchTest : public testing::JobListFixture {
  protected:
+  JobsWatchTest() { jobs_.AddObserver(jobsView_); }
   std::string Jobs() const { return folder_ / "jobs/"; }
   void Data(const std::string& name) { testing::WriteBytes(Jobs() + name, "data of " + name); }
   // A ticket name.job in the jobs folder for the data file name, which it does not write.
@@ -84,7 +85,7 @@ class JobsWatchTest : public testing::JobListFixture {
     return added;
   }
 
-  JobList jobs_{services_, jobsView_};
+  JobList jobs_{services_};
   ScriptedFolderWatch watch_;
   JobsWatch jobsWatch_{watch_, loop_, jobs_};
 };
@@ -100,6 +101,7 @@ TEST_F(JobsWatchTest, StartListsTheCompleteTicketsThereInTheScansOrder) {
   EXPECT_TRUE(Has(Logged(), "Watching the jobs folder: " + Jobs()));
   EXPECT_EQ(Added(),
             (std::vector<std::string>{Jobs() + "A.job", Jobs() + "b.job", Jobs() + "c.job"}));
+  for (std::size_t i = 0; i < jobs_.Count(); ++i) EXPECT_EQ(jobs_[i].Origin(), JobOrigin::kWatch);
 }
 
 // An arrival is listed once complete: its ticket closed by every writer and its data file there
@@ -127,7 +129,7 @@ TEST_F(JobsWatchTest, AnIncompleteTicketWaitsAndIsListedOnceComplete) {
 TEST_F(JobsWatchTest, ABatchIsListedInTheScansOrderAndNothingTwice) {
   Ticket("s");
   std::filesystem::current_path(Jobs());
-  jobs_.AddJob("s.job");  // as the start-up scan lists it
+  jobs_.AddJob("s.job", JobOrigin::kScan);  // as the start-up scan lists it
   jobsWatch_.Start(Jobs());
   for (const char* name : {"z", "m", "B"}) {
     Ticket(name);
@@ -160,7 +162,7 @@ TEST_F(JobsWatchTest, ATicketRenamedOverAListedOneIsListedAsANewJob) {
   Arrive({"label.prn.job"});
   EXPECT_EQ(Added(), (std::vector<std::string>{ticket, ticket}));
   ASSERT_EQ(jobs_.Count(), 2u);
-  EXPECT_EQ(jobs_[1].TheJob().JobName(), "second");
+  EXPECT_EQ(jobs_[1].TheJob().ConvertedName(), "second   ");
   EXPECT_TRUE(jobs_[1].TheJob().DataFileHeld());
 }
 

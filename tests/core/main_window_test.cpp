@@ -68,23 +68,24 @@ TEST_F(MainWindowTest, MinimizeOnExitFollowsTheSettingAndATrueOneIsWrittenBackAs
   for (const auto& c : cases) {
     view_.calls.clear();
     auto window = Open(c.settings);
-    EXPECT_EQ(window->MinimizeOnExit(), c.ticked) << c.settings;
     EXPECT_EQ(view_.calls.front(), "jobs page") << "always opens on the Jobs page";
     EXPECT_EQ(std::count(view_.calls.begin(), view_.calls.end(), "tick"), c.ticked ? 1 : 0);
     EXPECT_EQ(SettingsList().Text(), c.after) << c.settings;
+    // The box, ticked, keeps the window from closing.
+    EXPECT_EQ(window->MayClose(), !c.ticked) << c.settings;
   }
 }
 
 TEST_F(MainWindowTest, TheCloseDecisionSendsToTheTrayUntilExit) {
   auto window = Open("");
-  EXPECT_TRUE(window->FormCloseQuery()) << "box unticked: any close ends the program";
-  window->cbMinOnExitClick(true);
+  EXPECT_TRUE(window->MayClose()) << "box unticked: any close ends the program";
+  window->SetMinimizeOnExit(true);
   EXPECT_EQ(SettingsList().Text(), "MiniToExit=true\r\n");
-  EXPECT_FALSE(window->FormCloseQuery());
+  EXPECT_FALSE(window->MayClose());
   EXPECT_EQ(view_.calls.back(), "to tray");
-  window->cmdExitClick();
+  window->Exit();
   EXPECT_EQ(view_.calls.back(), "close");
-  EXPECT_TRUE(window->FormCloseQuery()) << "Exit closes whatever the box says";
+  EXPECT_TRUE(window->MayClose()) << "Exit closes whatever the box says";
 }
 
 TEST_F(MainWindowTest, StartUpFillsTheMemoReportsAndListsWaitingJobsLast) {
@@ -100,7 +101,7 @@ TEST_F(MainWindowTest, StartUpFillsTheMemoReportsAndListsWaitingJobsLast) {
   ASSERT_NE(added, lines.end());
   EXPECT_LT(report, added) << "the reports come before any job";
   EXPECT_EQ(window->Jobs().Count(), 1u);
-  window->btnSetEnvClick(false);
+  window->InstallEnvironment(false);
   EXPECT_EQ(notifier_.changes.size(), 2u) << "Install announces its two passes";
 }
 
@@ -114,24 +115,26 @@ TEST_F(MainWindowTest, AHandOffOfAListedTicketIsALineAndNewFilesUnderItsNameAreA
   for (const std::string& text : {folder_ / "jobs/a.prn.job", folder_ / "jobs/./a.prn.job",
                                   folder_ / "jobs//a.prn.job", std::string("a.prn.job")}) {
     transcript_.clear();
-    EXPECT_NO_THROW(window->IPCServerClientRead(text)) << text;
+    EXPECT_NO_THROW(window->TextHandedOver(text)) << text;
     EXPECT_EQ(Logged(), std::vector<std::string>{"Hand-off of a job listed already: " + text});
   }
   EXPECT_EQ(window->Jobs().Count(), 1u);
 
   JobPanel& panel = window->Jobs()[0];
-  panel.btnSendToPrinterClick();
+  panel.Print();
   ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
   ASSERT_TRUE(panel.Hidden());
   transcript_.clear();
-  EXPECT_NO_THROW(window->IPCServerClientRead(folder_ / "jobs/a.prn.job"));
+  EXPECT_NO_THROW(window->TextHandedOver(folder_ / "jobs/a.prn.job"));
   EXPECT_EQ(Logged(), std::vector<std::string>{"Hand-off of a job listed already: " +
                                                folder_ / "jobs/a.prn.job"});
 
   Ticket("a.prn", "copies=3\n");
-  window->IPCServerClientRead(folder_ / "jobs/a.prn.job");
+  window->TextHandedOver(folder_ / "jobs/a.prn.job");
   ASSERT_EQ(window->Jobs().Count(), 2u);
   EXPECT_EQ(window->Jobs()[1].GetCopies(), 3);
+  EXPECT_EQ(window->Jobs()[0].Origin(), JobOrigin::kScan);
+  EXPECT_EQ(window->Jobs()[1].Origin(), JobOrigin::kHandOff);
 }
 
 }  // namespace

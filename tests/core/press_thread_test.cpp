@@ -12,7 +12,6 @@
 
 #include "fake_file_locks.h"
 #include "fake_front_end.h"
-#include "fake_spooler.h"
 #include "fake_text_converter.h"
 #include "jobs/job.h"
 #include "log_registry.h"
@@ -64,9 +63,7 @@ class PressThreadTest : public testing::LogRegistryTest {
   testing::TestFolder folder_;
   testing::FakeFileLocks locks_;
   testing::Utf8TextConverter text_;
-  testing::Transcript transcript_;
-  testing::FakeSpooler spooler_{transcript_};
-  JobServices services_{locks_, text_, spooler_};
+  JobServices services_{locks_, text_};
   testing::ScriptedPrintService service_;
   testing::ManualEventLoop loop_;
   std::unique_ptr<Job> job_;

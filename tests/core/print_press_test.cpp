@@ -115,7 +115,7 @@ class PrintPressTest : public testing::LogRegistryTest {
   testing::FakeFileLocks locks_;
   testing::Utf8TextConverter text_;
   PressSpooler spooler_{transcript_};
-  JobServices services_{locks_, text_, spooler_};
+  JobServices services_{locks_, text_};
   FakeSpoolerStatus status_;
   RecordingListener listener_;
   StopFlag stop_;

@@ -1,4 +1,5 @@
-// The raw print sequence against a recording spooler: blocks, results, and every failure row.
+// The raw print sequence against a recording spooler and a recording listener: blocks, results,
+// and every failure row.
 #include "jobs/print_raw.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,14 @@
 
 #include "fake_spooler.h"
 #include "log_registry.h"
+#include "recording_print_listener.h"
 
 namespace quillaven {
 namespace {
 
 using testing::FakeHeldFile;
 using testing::FakeSpooler;
+using testing::RecordingPrintListener;
 using testing::Transcript;
 using testing::TranscriptLog;
 
@@ -26,11 +29,14 @@ std::string Bytes(std::size_t size) {
 
 class PrintRawTest : public testing::LogRegistryTest {
  protected:
+  // The run log is registered too: the sequence tells its lines to its listener alone.
   void SetUp() override { SetLog(&log_); }
 
-  bool Print(FakeHeldFile* file, const std::string& printer = "cap",
-             const std::string& name = "Report   ") {
-    return PrintRawDocument(spooler_, printer, name, file);
+  // One print whose failure line goes into the transcript after the spooler's calls.
+  RawPrintResult Print(FakeHeldFile* file, const std::string& printer = "cap",
+                       const std::string& name = "Report   ") {
+    RecordingPrintListener listener(transcript_);
+    return SendRawDocument(spooler_, printer, name, file, listener);
   }
 
   Transcript transcript_;
@@ -53,7 +59,7 @@ TEST_F(PrintRawTest, StreamsTheFileInBlocksOf64KiB) {
     transcript_.clear();
     spooler_.documents.clear();
     FakeHeldFile file(Bytes(c.size));
-    ASSERT_TRUE(Print(&file)) << c.size;
+    ASSERT_EQ(Print(&file), RawPrintResult::kPrinted) << c.size;
     Transcript expected = {"OpenPrinter(cap)", "StartDocument", "StartPage"};
     expected.insert(expected.end(), c.writes.begin(), c.writes.end());
     expected.insert(expected.end(), {"EndPage", "EndDocument", "ClosePrinter"});
@@ -68,8 +74,8 @@ TEST_F(PrintRawTest, StreamsTheFileInBlocksOf64KiB) {
 
 TEST_F(PrintRawTest, EachCallReadsTheFileFromItsStart) {
   FakeHeldFile file(Bytes(70000));
-  EXPECT_TRUE(Print(&file));
-  EXPECT_TRUE(Print(&file));
+  EXPECT_EQ(Print(&file), RawPrintResult::kPrinted);
+  EXPECT_EQ(Print(&file), RawPrintResult::kPrinted);
   EXPECT_EQ(file.rewinds, 2u);
   ASSERT_EQ(spooler_.documents.size(), 2u);
   EXPECT_EQ(spooler_.documents[0], Bytes(70000));
@@ -78,7 +84,7 @@ TEST_F(PrintRawTest, EachCallReadsTheFileFromItsStart) {
 
 TEST_F(PrintRawTest, NamesAndPrintersArePassedAsTheyAre) {
   FakeHeldFile file("x");
-  EXPECT_TRUE(Print(&file, "", ""));
+  EXPECT_EQ(Print(&file, "", ""), RawPrintResult::kPrinted);
   EXPECT_EQ(transcript_.front(), "OpenPrinter()");
   EXPECT_EQ(spooler_.titles.back(), "");
 }
@@ -133,7 +139,7 @@ TEST_F(PrintRawTest, EachFailureClosesWhatWasOpenedThenLogsOneLine) {
     spooler_.refuse = c.refuse;
     spooler_.refuseEmpty = c.refuseEmpty;
     FakeHeldFile file("data");
-    EXPECT_FALSE(Print(c.fileOpen ? &file : nullptr)) << c.what;
+    EXPECT_EQ(Print(c.fileOpen ? &file : nullptr), RawPrintResult::kFailed) << c.what;
     EXPECT_EQ(transcript_, c.expected) << c.what;
     EXPECT_EQ(file.reads, 0u) << c.what;
   }
@@ -142,7 +148,7 @@ TEST_F(PrintRawTest, EachFailureClosesWhatWasOpenedThenLogsOneLine) {
 TEST_F(PrintRawTest, AFailedWriteCancelsTheDocument) {
   spooler_.failWrite = 2;
   FakeHeldFile file(Bytes(3 * 65536));
-  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(Print(&file), RawPrintResult::kFailed);
   EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage",
                                      "Write(65536)", "Write(65536)", "CancelDocument",
                                      "ClosePrinter", "LOG Error: WritePrinter()"}));
@@ -153,7 +159,7 @@ TEST_F(PrintRawTest, AFailedWriteCancelsTheDocument) {
 TEST_F(PrintRawTest, AFailedReadCancelsTheDocumentInsteadOfSendingPartOfIt) {
   FakeHeldFile file(Bytes(3 * 65536));
   file.failRead = 2;
-  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(Print(&file), RawPrintResult::kFailed);
   EXPECT_EQ(transcript_,
             (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "Write(65536)",
                         "CancelDocument", "ClosePrinter", "LOG ERROR: RAW file read failed."}));
@@ -163,30 +169,17 @@ TEST_F(PrintRawTest, AFailedReadCancelsTheDocumentInsteadOfSendingPartOfIt) {
 TEST_F(PrintRawTest, AFileThatCannotBeRewoundIsNotSent) {
   FakeHeldFile file(Bytes(10));
   file.failRewind = true;
-  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(Print(&file), RawPrintResult::kFailed);
   EXPECT_EQ(transcript_,
             (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "CancelDocument",
                         "ClosePrinter", "LOG ERROR: RAW file read failed."}));
 }
 
-// Counts what it is told and asks to stop once it has been asked stopAt times (0: never).
-class CountingListener : public RawPrintListener {
- public:
-  void Log(const std::string& line) override { lines.push_back(line); }
-  void Handed(std::size_t size) override { handed.push_back(size); }
-  bool StopRequested() override { return ++asked == stopAt; }
-
-  std::vector<std::string> lines;
-  std::vector<std::size_t> handed;
-  std::size_t asked = 0;
-  std::size_t stopAt = 0;
-};
-
 // A spooler that ends an empty document prints it as any other; one that will not (CUPS) has
 // printed nothing, and says so: the document is cancelled and the copy is not taken for printed.
 TEST_F(PrintRawTest, AnEmptyFileIsPrintedWhereTheSpoolerEndsItAndSaidNotPrintedWhereNot) {
   FakeHeldFile ended("");
-  EXPECT_TRUE(Print(&ended));
+  EXPECT_EQ(Print(&ended), RawPrintResult::kPrinted);
   EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "EndPage",
                                      "EndDocument", "ClosePrinter"}));
   EXPECT_EQ(spooler_.documents, std::vector<std::string>{""});
@@ -194,12 +187,12 @@ TEST_F(PrintRawTest, AnEmptyFileIsPrintedWhereTheSpoolerEndsItAndSaidNotPrintedW
   transcript_.clear();
   spooler_.refuseEmpty = true;
   FakeHeldFile refused("");
-  EXPECT_FALSE(Print(&refused));
+  EXPECT_EQ(Print(&refused), RawPrintResult::kEmpty);
   EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "EndPage",
                                      "EndDocument", "CancelDocument", "ClosePrinter",
                                      "LOG ERROR: RAW file empty; the spooler takes no empty "
                                      "document."}));
-  CountingListener listener;
+  RecordingPrintListener listener;
   FakeHeldFile again("");
   EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &again, listener),
             RawPrintResult::kEmpty);
@@ -209,7 +202,7 @@ TEST_F(PrintRawTest, AnEmptyFileIsPrintedWhereTheSpoolerEndsItAndSaidNotPrintedW
 TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
   spooler_.refuse = {"EndDocument"};
   FakeHeldFile file("data");
-  EXPECT_FALSE(Print(&file));
+  EXPECT_EQ(Print(&file), RawPrintResult::kFailed);
   EXPECT_EQ(transcript_, (Transcript{"OpenPrinter(cap)", "StartDocument", "StartPage", "Write(4)",
                                      "EndPage", "EndDocument", "CancelDocument", "ClosePrinter",
                                      "LOG Error: EndDocPrinter()"}));
@@ -217,7 +210,7 @@ TEST_F(PrintRawTest, ADocumentTheSpoolerDoesNotAcceptIsAFailure) {
 
 TEST_F(PrintRawTest, AWatchedPrintTellsEachBlockHandedOverAndAsksBeforeEachRead) {
   FakeHeldFile file(Bytes(65537));
-  CountingListener watch;
+  RecordingPrintListener watch;
   EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &file, watch), RawPrintResult::kPrinted);
   EXPECT_EQ(watch.handed, (std::vector<std::size_t>{65536, 1}));
   EXPECT_EQ(watch.asked, file.reads);
@@ -237,7 +230,7 @@ TEST_F(PrintRawTest, AStopCancelsTheDocumentBetweenBlocksWithoutALine) {
   for (const auto& c : cases) {
     transcript_.clear();
     FakeHeldFile file(Bytes(c.size));
-    CountingListener watch;
+    RecordingPrintListener watch;
     watch.stopAt = c.stopAt;
     EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", &file, watch), RawPrintResult::kStopped)
         << c.stopAt;
@@ -252,7 +245,7 @@ TEST_F(PrintRawTest, AStopCancelsTheDocumentBetweenBlocksWithoutALine) {
 
 TEST_F(PrintRawTest, AWatchedPrintGivesItsFailureLineToTheWatchInsteadOfTheLog) {
   spooler_.refuse = {"OpenPrinter"};
-  CountingListener watch;
+  RecordingPrintListener watch;
   EXPECT_EQ(SendRawDocument(spooler_, "cap", "Report   ", nullptr, watch), RawPrintResult::kFailed);
   EXPECT_EQ(watch.lines, std::vector<std::string>{"Error: OpenPrinter()"});
   EXPECT_EQ(transcript_, Transcript{"OpenPrinter(cap)"});

@@ -10,6 +10,7 @@
 #include "log_registry.h"
 #include "platform/cups/cups_job_title.h"
 #include "platform/cups/cups_spooler_status.h"
+#include "recording_print_listener.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -62,8 +63,10 @@ TEST_F(CupsSpoolerTest, NoSchedulerFailsAtTheOpenStep) {
   CupsSpooler spooler(folder / "no-cupsd.sock", "UTF-8");
   EXPECT_FALSE(spooler.OpenPrinter("cap"));
   EXPECT_FALSE(spooler.LastError().empty());
-  EXPECT_FALSE(PrintRawDocument(spooler, "cap", "Report   ", nullptr));
-  EXPECT_EQ(transcript_, Transcript{"LOG Error: OpenPrinter()"});
+  testing::RecordingPrintListener listener(transcript_);
+  EXPECT_EQ(SendRawDocument(spooler, "cap", "Report   ", nullptr, listener),
+            RawPrintResult::kFailed);
+  EXPECT_EQ(transcript_, Transcript{"LOG Error: OpenPrinter()"}) << "one line, and none logged";
 }
 
 TEST_F(CupsSpoolerTest, AnEmptyNameNeverMeansTheDefaultPrinter) {

@@ -24,7 +24,6 @@
 namespace quillaven {
 namespace {
 
-using testing::FakeSpooler;
 using testing::TestFolder;
 using testing::Transcript;
 using testing::WriteBytes;
@@ -84,9 +83,7 @@ class ManyJobsTest : public testing::LogRegistryTest {
   testing::TranscriptLog log_{logged_};
   PosixFileLocks locks_;
   IconvTextConverter text_{"UTF-8"};
-  Transcript transcript_;
-  FakeSpooler spooler_{transcript_};
-  JobServices services_{locks_, text_, spooler_};
+  JobServices services_{locks_, text_};
 };
 
 TEST_F(ManyJobsTest, TwoThousandJobsAreHeldOnceTheLimitIsRaised) {

@@ -131,23 +131,20 @@ class InstantPrintService : public PrintService {
   int documents_ = 0;
 };
 
-// Records each notice of the job list as one line: "added frmJobs1", "changed frmJobs1 status".
-class RecordingJobListView : public JobListView {
+// Records each notice of the job list as one line: "added frmJobs1", "changed frmJobs1 status";
+// each press's end is kept whole, apart.
+class RecordingJobListObserver : public JobListObserver {
  public:
-  void JobAdded(JobPanel& panel) override { notices.push_back("added " + panel.Name()); }
-  void JobRemoved(JobPanel& panel) override { notices.push_back("removed " + panel.Name()); }
-  void StatusChanged(JobPanel& panel) override { Changed(panel, "status"); }
-  void PrinterStateChanged(JobPanel& panel) override { Changed(panel, "printer state"); }
-  void ProgressChanged(JobPanel& panel) override { Changed(panel, "progress"); }
-  void PrintingChanged(JobPanel& panel) override { Changed(panel, "printing"); }
-  void CopiesChanged(JobPanel& panel) override { Changed(panel, "copies"); }
-  void JobHidden(JobPanel& panel) override { Changed(panel, "hidden"); }
-  std::vector<std::string> notices;
-
- private:
-  void Changed(const JobPanel& panel, const std::string& what) {
-    notices.push_back("changed " + panel.Name() + " " + what);
+  void JobListed(JobPanel& panel) override { notices.push_back("added " + panel.Name()); }
+  void JobChanged(JobPanel& panel, JobChange what) override {
+    static const char* const names[] = {"status",   "printer state", "progress",
+                                        "printing", "copies",        "hidden"};
+    notices.push_back("changed " + panel.Name() + " " + names[static_cast<int>(what)]);
   }
+  void PressEnded(JobPanel&, const PressEnd& end) override { ends.push_back(end); }
+  void JobRemoved(JobPanel& panel) override { notices.push_back("removed " + panel.Name()); }
+  std::vector<std::string> notices;
+  std::vector<PressEnd> ends;
 };
 
 // Records what the window model asks of its window.

@@ -49,12 +49,10 @@ class JobListFixture : public LogRegistryTest {
   TranscriptLog log_{transcript_};
   FakeFileLocks locks_;
   Utf8TextConverter text_;
-  Transcript spooled_;
-  FakeSpooler spooler_{spooled_};
   InstantPrintService printing_;
   ManualEventLoop loop_;
-  PanelServices services_{{locks_, text_, spooler_, &printing_}, loop_};
-  RecordingJobListView jobsView_;
+  PanelServices services_{{locks_, text_, &printing_}, loop_};
+  RecordingJobListObserver jobsView_;
 };
 
 }  // namespace quillaven::testing

@@ -12,7 +12,6 @@
 #include "logs/strings_log.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
-#include "platform/cups/cups_spooler.h"
 #include "platform/dbus/dbus_environment_notifier.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/file_locks_posix.h"
@@ -26,7 +25,6 @@ namespace quillaven::testing {
 struct WindowPlatform {
   PosixFileLocks fileLocks;
   IconvTextConverter textConverter;
-  CupsSpooler spooler;
   // The scheduler CUPS_SERVER names, never the system's own: the panels ask it about their
   // printers all the time.
   CupsPrintService printService{std::getenv("CUPS_SERVER") ? std::getenv("CUPS_SERVER")
@@ -40,7 +38,7 @@ struct WindowPlatform {
   CupsPrinterCatalog printers;
 
   WindowServices Services() {
-    return {{fileLocks, textConverter, spooler, &printService},
+    return {{fileLocks, textConverter, &printService},
             environmentStore,
             environmentNotifier,
             environment,

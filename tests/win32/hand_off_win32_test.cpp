@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/win32/hand_off_sockets_win32.h"
 #include "platform/win32/instance_guard_win32.h"
 #include "platform/win32/winsock_session.h"
+#include "text_receiver.h"
 #include "win32_test_support.h"
 
 namespace quillaven {
@@ -38,12 +40,15 @@ inline constexpr std::uint16_t kOtherPort = 37052;
 
 // The core's listener over the Win32 sockets, as the program has it.
 struct Listening {
-  Listening(HandOffListener::ClientRead onClientRead, Win32HandOffSockets::Failure onFailure,
-            std::uint16_t port, std::chrono::milliseconds idleBound)
-      : sockets(std::move(onFailure), kHandOffAddress, port),
-        listener(sockets, loop, std::move(onClientRead), idleBound) {
+  Listening(std::function<void(const std::string& text)> take,
+            Win32HandOffSockets::Failure onFailure, std::uint16_t port,
+            std::chrono::milliseconds idleBound)
+      : receiver(std::move(take)),
+        sockets(std::move(onFailure), kHandOffAddress, port),
+        listener(sockets, loop, receiver, idleBound) {
     sockets.Serve(listener);
   }
+  testing::TextReceiver receiver;
   testing::ManualEventLoop loop;  // the idle bound's looks wait here until a test runs them
   Win32HandOffSockets sockets;
   HandOffListener listener;

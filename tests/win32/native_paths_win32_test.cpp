@@ -16,7 +16,6 @@
 #include "interfaces/file_system_directories.h"
 #include "interfaces/file_system_path.h"
 #include "jobs/job.h"
-#include "jobs/job_files.h"
 #include "jobs/print_press.h"
 #include "log_registry.h"
 #include "logs/strings_log.h"
@@ -180,9 +179,15 @@ TEST_F(AnsiFolderTest, FoldersAreFoundAndMade) {
 TEST_F(AnsiFolderTest, TicketsAreListedAndTheirFilesDeleted) {
   const std::string jobs = exeDir_ + "jobs\\";
   ASSERT_TRUE(CreateDirectoryA(jobs.c_str(), nullptr));
-  for (const std::string& name :
-       {resume_, resume_ + ".job", std::string("plain"), std::string("plain.job")})
-    ASSERT_TRUE(WriteAnsiFile(jobs + name, "bytes of " + name)) << name;
+  const struct {
+    std::string name;
+    std::string bytes;
+  } files[] = {{resume_, "bytes of " + resume_},
+               {resume_ + ".job", "file=" + resume_ + "\r\nname=Labels\r\nprinter=cap\r\n"},
+               {"plain", "bytes of plain"},
+               {"plain.job", "file=" + jobs + "plain\r\nname=Plain\r\nprinter=cap\r\n"}};
+  for (const auto& file : files)
+    ASSERT_TRUE(WriteAnsiFile(jobs + file.name, file.bytes)) << file.name;
 
   JobFileList list;
   ASSERT_NO_THROW(list.SetDirectory(jobs));
@@ -193,19 +198,38 @@ TEST_F(AnsiFolderTest, TicketsAreListedAndTheirFilesDeleted) {
   EXPECT_EQ(list[1], resume_ + ".job");
 
   // The bare names the scan hands on open from the jobs folder, which is now the current one.
-  EXPECT_EQ(ReadAnsiFile(list[1]), "bytes of " + resume_ + ".job");
+  EXPECT_EQ(ReadAnsiFile(list[1]), files[1].bytes);
 
+  // A job on the bare names: its files locked, then freed and deleted, each with its line.
   Win32FileLocks locks;
-  DeleteJobFilesLogged(locks, {resume_ + ".job", locks.IdentityOf(resume_ + ".job")},
-                       {resume_, locks.IdentityOf(resume_)});
+  AnsiTextConverter text;
+  {
+    Job job(list[1], {locks, text});
+    job.LockFiles();
+    job.DeleteFiles(true);
+  }
   EXPECT_FALSE(IsFile(jobs + resume_ + ".job"));
   EXPECT_FALSE(IsFile(jobs + resume_));
-  ASSERT_EQ(lines_.Count(), 2u);
-  EXPECT_EQ(lines_[0], "Delete file " + resume_ + ".job. Successfully.");
-  EXPECT_EQ(lines_[1], "Delete file " + resume_ + ". Successfully.");
-  DeleteJobFilesQuietly(locks, {jobs + "plain.job", std::nullopt}, {jobs + "plain", std::nullopt});
+  std::vector<std::string> logged;
+  for (std::size_t i = 0; i < lines_.Count(); ++i) logged.push_back(lines_[i]);
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "Lock file successfully: " + resume_,
+                        "Lock file successfully: " + resume_ + ".job",
+                        "Unlock file " + resume_,
+                        "Unlock file " + resume_ + ".job",
+                        "Delete file " + resume_ + ".job. Successfully.",
+                        "Delete file " + resume_ + ". Successfully.",
+                    }));
+
+  // A job never locked, deleted as printing deletes: without a line.
+  lines_.Clear();
+  {
+    Job job(jobs + "plain.job", {locks, text});
+    job.DeleteFiles(false);
+  }
   EXPECT_FALSE(IsFile(jobs + "plain.job"));
   EXPECT_FALSE(IsFile(jobs + "plain"));
+  EXPECT_EQ(lines_.Count(), 0u);
 }
 
 // The press measures the job's data file for its progress: the bytes of every copy.
@@ -231,7 +255,7 @@ TEST_F(AnsiFolderTest, AJobsDataFileIsReadLockedPrintedAndMeasured) {
   ProgressListener listener;
   StopFlag stop;
   {
-    Job job(data + ".job", {locks, text, spooler});
+    Job job(data + ".job", {locks, text});
     job.LockFiles();
     EXPECT_TRUE(job.DataFileHeld());
     EXPECT_TRUE(job.TicketFileHeld());

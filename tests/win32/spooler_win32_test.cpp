@@ -28,6 +28,7 @@
 #include "platform/win32/process_environment_win32.h"
 #include "platform/win32/spooler_status_win32.h"
 #include "platform/win32/spooler_win32.h"
+#include "recording_print_listener.h"
 #include "test_folder.h"
 #include "win32_test_support.h"
 
@@ -36,6 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ReadBytes;
+using testing::RecordingPrintListener;
 using testing::TestFolder;
 using testing::WaitUntil;
 using testing::WriteBytes;
@@ -93,11 +95,6 @@ class SpoolerTest : public testing::LogRegistryTest {
         << "no private cupsd: run the Windows tests with tools/windows-tests.sh";
     SetLog(&log_);
   }
-  bool Logged(const std::string& line) const {
-    for (std::size_t i = 0; i < lines_.Count(); ++i)
-      if (lines_[i] == line) return true;
-    return false;
-  }
   std::string DataFile(const std::string& name, const std::string& bytes) {
     const std::string path = folder_ / name;
     WriteBytes(path, bytes);
@@ -119,7 +116,10 @@ TEST_F(SpoolerTest, RawBytesReachTheQueueUnchanged) {
     ASSERT_TRUE(held);
     const std::size_t before = captures_.Ids().size();
     Win32Spooler spooler;
-    ASSERT_TRUE(PrintRawDocument(spooler, kQueue, "Report   ", held.get())) << size;
+    RecordingPrintListener listener;
+    ASSERT_EQ(SendRawDocument(spooler, kQueue, "Report   ", held.get(), listener),
+              RawPrintResult::kPrinted)
+        << size;
     ASSERT_TRUE(captures_.Reach(before + 1)) << "nothing captured of " << size << " bytes";
     const int id = captures_.Ids().back();
     EXPECT_TRUE(captures_.Data(id) == bytes) << size << " bytes arrived changed";
@@ -152,7 +152,10 @@ TEST_F(SpoolerTest, ADocumentCutShortPrintsNothing) {
     }
     auto held = locks_.LockFile(DataFile("marker.prn", marker));
     Win32Spooler next;
-    ASSERT_TRUE(PrintRawDocument(next, kQueue, "Marker   ", held.get())) << c.what;
+    RecordingPrintListener listener;
+    ASSERT_EQ(SendRawDocument(next, kQueue, "Marker   ", held.get(), listener),
+              RawPrintResult::kPrinted)
+        << c.what;
     ASSERT_TRUE(captures_.Reach(before + 1)) << c.what << ": the whole document not captured";
     const std::vector<int> ids = captures_.Ids();
     EXPECT_EQ(ids.size(), before + 1) << c.what << ": the cut-short document was printed too";
@@ -168,12 +171,13 @@ TEST_F(SpoolerTest, AJobsCopiesArriveWholeUnderTheConvertedName) {
   WriteBytes(data + ".job", "file=" + data + "\r\nname=R\xC3\xA9sum\xC3\xA9\r\nprinter=cap\r\n");
   AnsiTextConverter text(kWesternEuropean);
   Win32Spooler spooler;
-  Job job(data + ".job", JobServices{locks_, text, spooler});
+  Job job(data + ".job", JobServices{locks_, text});
   job.LockFiles();
   ASSERT_TRUE(job.DataFileHeld());
   const std::size_t before = captures_.Ids().size();
-  ASSERT_TRUE(job.PrintRaw());
-  ASSERT_TRUE(job.PrintRaw());
+  RecordingPrintListener listener;
+  ASSERT_EQ(job.PrintRaw(spooler, listener), RawPrintResult::kPrinted);
+  ASSERT_EQ(job.PrintRaw(spooler, listener), RawPrintResult::kPrinted);
   ASSERT_TRUE(captures_.Reach(before + 2)) << "not both copies captured";
   for (const int id : {captures_.Ids().rbegin()[1], captures_.Ids().back()}) {
     EXPECT_TRUE(captures_.Data(id) == bytes) << "copy " << id << " arrived changed";
@@ -193,10 +197,12 @@ TEST_F(SpoolerTest, EachFailurePointLogsItsLineAndPrintsNothing) {
       {kQueue, nullptr, "ERROR: RAW file not open."},
   };
   for (const auto& c : cases) {
-    lines_.Clear();
     Win32Spooler spooler;
-    EXPECT_FALSE(PrintRawDocument(spooler, c.printer, "Report   ", c.file)) << c.line;
-    EXPECT_TRUE(Logged(c.line)) << c.line;
+    RecordingPrintListener listener;
+    EXPECT_EQ(SendRawDocument(spooler, c.printer, "Report   ", c.file, listener),
+              RawPrintResult::kFailed)
+        << c.line;
+    EXPECT_EQ(listener.lines, std::vector<std::string>{c.line});
   }
 }
 
@@ -211,7 +217,9 @@ TEST_F(SpoolerTest, TheSpoolerAnswersForPrintersAndForTheDocumentsItWasHanded) {
 
   auto held = locks_.LockFile(DataFile("s.prn", "status"));
   const auto spooler = service.NewSpooler();
-  ASSERT_TRUE(PrintRawDocument(*spooler, kQueue, "Status   ", held.get()));
+  RecordingPrintListener listener;
+  ASSERT_EQ(SendRawDocument(*spooler, kQueue, "Status   ", held.get(), listener),
+            RawPrintResult::kPrinted);
   const int id = spooler->DocumentId();
   EXPECT_NE(id, 0);
   // Wine hands each document on to CUPS as it ends, so its own queue no longer holds it: like
@@ -338,13 +346,14 @@ TEST_F(FrozenSpoolerTest, APrintFailsAtItsBoundAndTheSpoolerObjectStillGoes) {
   auto held = locks_.LockFile(DataFile("frozen.prn", "frozen"));
   FrozenScheduler frozen;
   ASSERT_EQ(frozen.Trouble(), "");
-  bool printed = true;
+  RawPrintResult printed = RawPrintResult::kPrinted;
+  RecordingPrintListener listener;
   const auto took = Timed([&] {
     Win32Spooler spooler(kShortBounds);
-    printed = PrintRawDocument(spooler, kQueue, "Frozen   ", held.get());
+    printed = SendRawDocument(spooler, kQueue, "Frozen   ", held.get(), listener);
   });
-  EXPECT_FALSE(printed);
-  EXPECT_TRUE(Logged("Error: OpenPrinter()"));
+  EXPECT_EQ(printed, RawPrintResult::kFailed);
+  EXPECT_EQ(listener.lines, std::vector<std::string>{"Error: OpenPrinter()"});
   EXPECT_LT(took, testing::kTestWait) << "the print waited for the spooler";
 }
 

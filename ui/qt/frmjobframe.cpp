@@ -89,7 +89,7 @@ void TfrmJobs::CopiesChanged() {
 void TfrmJobs::btnSendToPrinterClick() {
   if (panel_ == nullptr) return;
   EnterCopies();
-  panel_->btnSendToPrinterClick();
+  panel_->Print();
 }
 
 // Read with the spin box's own thousands separator, in the text's own encoding.
@@ -100,11 +100,11 @@ void TfrmJobs::EnterCopies() {
 }
 
 void TfrmJobs::BitBtn2Click() {
-  if (panel_) panel_->BitBtn2Click();
+  if (panel_) panel_->Cancel();
 }
 
 void TfrmJobs::BitBtn1Click() {
-  if (panel_ && list_) list_->BitBtn1Click(*panel_);
+  if (panel_ && list_) list_->Delete(*panel_);
 }
 
 void TfrmJobs::ShowStatus() {
@@ -179,7 +179,7 @@ bool TfrmJobs::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edCopies && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     const QByteArray bytes = text.toLocal8Bit();
-    if (text.size() == 1 && !bytes.isEmpty() && !JobPanel::edCopiesKeyPress(bytes[0])) return true;
+    if (text.size() == 1 && !bytes.isEmpty() && !JobPanel::CopiesKeyAccepted(bytes[0])) return true;
   }
   return QFrame::eventFilter(watched, event);
 }

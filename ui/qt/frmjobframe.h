@@ -6,8 +6,8 @@
 #include <QFrame>
 #include <string>
 
-#include "intake/job_view_pool.h"
 #include "jobs/job_panel.h"
+#include "views/job_view_pool.h"
 
 class QCheckBox;
 class QHBoxLayout;
@@ -29,7 +29,6 @@ class TfrmJobs : public QFrame, public JobView {
 
   // Shows panel of list, or nothing (null): the view is free for another panel.
   void Bind(JobPanel* panel, JobList* list) override;
-  JobPanel* Panel() const { return panel_; }
   // What changed of the bound panel, shown again.
   void StatusChanged() override;
   void PrinterStateChanged() override;

@@ -57,7 +57,7 @@ TfrmQuillaven::~TfrmQuillaven() {
   model_.reset();
 }
 
-void TfrmQuillaven::btnSetEnvClick() { model_->btnSetEnvClick(rbSystem->isChecked()); }
+void TfrmQuillaven::btnSetEnvClick() { model_->InstallEnvironment(rbSystem->isChecked()); }
 
 TfrmJobs* TfrmQuillaven::FindJobPanel(const std::string& ticketPath) const {
   pnlJobs->Views();  // views for the panels on screen first
@@ -92,7 +92,7 @@ void TfrmQuillaven::MinimizeToTray() { TrayIcon->Minimize(); }
 void TfrmQuillaven::StopListening() { IPCServer->Close(); }
 
 void TfrmQuillaven::closeEvent(QCloseEvent* event) {
-  if (!model_->FormCloseQuery()) {
+  if (!model_->MayClose()) {
     event->ignore();
     return;
   }
@@ -101,7 +101,7 @@ void TfrmQuillaven::closeEvent(QCloseEvent* event) {
   struct QuitAfter {
     ~QuitAfter() { QCoreApplication::quit(); }
   } quit;
-  model_->FormClose();
+  model_->EndRun();
 }
 
 // Minimising the window sends it to the tray, as the tray's own minimise does.
@@ -113,7 +113,7 @@ void TfrmQuillaven::changeEvent(QEvent* event) {
 
 // A log-off asks the same question as any close; a refusal keeps the session from ending.
 void TfrmQuillaven::CommitDataRequest(QSessionManager& manager) {
-  if (!model_->FormCloseQuery() && manager.allowsInteraction()) manager.cancel();
+  if (!model_->MayClose() && manager.allowsInteraction()) manager.cancel();
 }
 
 }  // namespace quillaven

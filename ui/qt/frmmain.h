@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "intake/hand_off_listener.h"
 #include "ui/qt/qt_event_loop.h"
 
 class QAction;
@@ -28,7 +29,7 @@ class TJobScrollBox;
 class TTrayIcon;
 class TfrmJobs;
 
-class TfrmQuillaven : public QWidget, private MainWindowView {
+class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffReceiver {
   Q_OBJECT
 
  public:
@@ -39,21 +40,28 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   ~TfrmQuillaven() override;
 
   // The tray menu's "Exit": closes the window whatever "Minimize on exit" says.
-  void cmdExitClick() { model_->cmdExitClick(); }
+  void cmdExitClick() { model_->Exit(); }
   // Closes the hand-off listener for good, once the window has closed.
   void StopListening();
   // "Install": the five variables into the chosen scope only. Raises when a value cannot be set.
   void btnSetEnvClick();
   // "Uninstall": the five variables out of both scopes.
-  void btnDelEnvClick() { model_->btnDelEnvClick(); }
-  // The printers found at start-up.
-  const StringList& FoundPrinters() const { return model_->FoundPrinters(); }
+  void btnDelEnvClick() { model_->UninstallEnvironment(); }
+  // The Settings page's check boxes were ticked or unticked: the model follows them.
+  void cbMinOnExitClick(bool ticked) { model_->SetMinimizeOnExit(ticked); }
+  void cbWatchJobsClick(bool ticked) { model_->SetWatchJobs(ticked); }
+  void cbAutoPrintClick(bool ticked) { model_->SetAutoPrint(ticked); }
+  // The hand-off listener read a whole text: the model lists the job it names. Raises what
+  // listing it raises.
+  void IPCServerClientRead(const std::string& text) { model_->TextHandedOver(text); }
   const ProgramPaths& Paths() const { return model_->Paths(); }
   MainWindow& Model() { return *model_; }
 
   // Adds a panel for the ticket at ticketPath, logging "Add Job: " first. Raises what logging or
   // reading the ticket raises; no panel is added then.
-  void AddJob(const std::string& ticketPath) { model_->Jobs().AddJob(ticketPath); }
+  void AddJob(const std::string& ticketPath) {
+    model_->Jobs().AddJob(ticketPath, JobOrigin::kHandOff);
+  }
   // The view of the newest panel made from exactly ticketPath, or none (also while it is off
   // screen).
   TfrmJobs* FindJobPanel(const std::string& ticketPath) const;
@@ -81,6 +89,8 @@ class TfrmQuillaven : public QWidget, private MainWindowView {
   void AppendMemoLine(const std::string& line) override;
   void MinimizeToTray() override;
   void RequestClose() override { close(); }
+  // HandOffReceiver: the listener's text goes to its handler.
+  void TextHandedOver(const std::string& text) override { IPCServerClientRead(text); }
 
  public:
   // Components, named as the form names them.

@@ -76,8 +76,8 @@ void TfrmQuillaven::BuildForm() {
   BuildSettingsPage();
   PageControl1->setCurrentWidget(TabSheet2);
   BuildTray();
-  IPCServer = new quillaven::IPCServer(
-      this, loop_, [this](const std::string& text) { model_->IPCServerClientRead(text); });
+  HandOffReceiver& receiver = *this;
+  IPCServer = new quillaven::IPCServer(this, loop_, receiver);
 }
 
 void TfrmQuillaven::BuildJobsPage() {
@@ -117,8 +117,7 @@ void TfrmQuillaven::BuildSettingsPage() {
   cbMinOnExit = Named(new QCheckBox("Minimize on exit", TabSheet2), "cbMinOnExit");
   cbMinOnExit->setGeometry(QRect(QPoint(kMinOnExitLeft, groupHeight + kMinOnExitGap),
                                  FittedSize(cbMinOnExit, kMinOnExitSize)));
-  connect(cbMinOnExit, &QCheckBox::toggled, this,
-          [this](bool ticked) { model_->cbMinOnExitClick(ticked); });
+  connect(cbMinOnExit, &QCheckBox::toggled, this, &TfrmQuillaven::cbMinOnExitClick);
   BuildUnattendedSwitches();
   PageControl1->addTab(TabSheet2, "Settings");
 }
@@ -129,14 +128,12 @@ void TfrmQuillaven::BuildUnattendedSwitches() {
   cbWatchJobs->setGeometry(
       QRect(QPoint(kMinOnExitLeft, cbMinOnExit->geometry().bottom() + 1 + kSwitchStep),
             FittedSize(cbWatchJobs, kWatchJobsSize)));
-  connect(cbWatchJobs, &QCheckBox::toggled, this,
-          [this](bool ticked) { model_->cbWatchJobsClick(ticked); });
+  connect(cbWatchJobs, &QCheckBox::toggled, this, &TfrmQuillaven::cbWatchJobsClick);
   cbAutoPrint = Named(new QCheckBox("Print new jobs at once", TabSheet2), "cbAutoPrint");
   cbAutoPrint->setGeometry(
       QRect(QPoint(kMinOnExitLeft, cbWatchJobs->geometry().bottom() + 1 + kSwitchStep),
             FittedSize(cbAutoPrint, kAutoPrintSize)));
-  connect(cbAutoPrint, &QCheckBox::toggled, this,
-          [this](bool ticked) { model_->cbAutoPrintClick(ticked); });
+  connect(cbAutoPrint, &QCheckBox::toggled, this, &TfrmQuillaven::cbAutoPrintClick);
 }
 
 // Install and Uninstall, then the two scope buttons, each below the one before at its designed

@@ -1,29 +1,26 @@
-// IPCServer: the hand-off listener of the Qt front end: the listening socket and its connections,
-// watched by the event loop without blocking, for the core's HandOffListener.
+// IPCServer: the hand-off listener of the Qt front end: the core's HandOffListener over the POSIX
+// layer's hand-off sockets, whose descriptors socket notifiers watch without blocking.
 #pragma once
 
 #include <QObject>
-#include <functional>
 #include <map>
 #include <string>
 
 #include "intake/hand_off_listener.h"
-#include "interfaces/hand_off_sockets.h"
+#include "platform/posix/hand_off_sockets_posix.h"
 
 class QSocketNotifier;
 
 namespace quillaven {
 
-class IPCServer : public QObject, private HandOffSockets {
+class IPCServer : public QObject, private PosixHandOffSockets::Watcher {
   Q_OBJECT
 
  public:
-  using ClientRead = HandOffListener::ClientRead;
-
-  // Listens on 127.0.0.1:37051 at once; onClientRead receives each connection's whole text once
-  // its sender has closed, and its sender is answered once it returns or raises; the listener's
-  // later looks go through loop. Throws ESocketError when the port cannot be opened.
-  IPCServer(QObject* parent, EventLoop& loop, ClientRead onClientRead);
+  // Listens on 127.0.0.1:37051 at once; receiver is told of each connection's whole text once its
+  // sender has closed, and its sender is answered once it returns or raises; the listener's later
+  // looks go through loop. Throws ESocketError when the port cannot be opened.
+  IPCServer(QObject* parent, EventLoop& loop, HandOffReceiver& receiver);
   ~IPCServer() override;
 
   // Stops listening for good: waiting and open connections are reset, so their senders learn that
@@ -31,22 +28,12 @@ class IPCServer : public QObject, private HandOffSockets {
   void Close() { listener_.Close(); }
 
  private:
-  int Accept() override;
-  Sender SenderOf(int connection, std::string& who) override;
-  int PendingError(int connection) override;
-  Read ReadWaiting(int connection, std::string& text, std::size_t limit) override;
-  void Answer(int connection, const std::string& answer) override;
-  void Close(int connection) override;
-  void Reset(int connection) override;
-  void CloseListener() override;
-  // Stops watching connection.
-  void Forget(int connection);
-  // Passes over connection's notices until it is closed.
-  void Quiet(int connection);
+  void Watch(int descriptor) override;
+  void Quiet(int descriptor) override;
+  void Unwatch(int descriptor) override;
 
-  int socket_ = -1;
-  QSocketNotifier* socketNotifier_ = nullptr;
-  std::map<int, QSocketNotifier*> notifiers_;
+  std::map<int, QSocketNotifier*> notifiers_;  // first: the sockets tell it to the end
+  PosixHandOffSockets sockets_;
   HandOffListener listener_;  // last: it goes first, closing what is open
 };
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <memory>
 
-#include "intake/job_view_pool.h"
+#include "views/job_view_pool.h"
 
 class QLabel;
 
@@ -23,7 +23,7 @@ class TJobScrollBox : public QAbstractScrollArea, private JobViewBox {
   ~TJobScrollBox() override;
 
   // What the job list tells its view.
-  JobListView& ListView() { return pool_; }
+  JobListObserver& ListView() { return pool_; }
   void SetList(JobList* list) { pool_.SetList(list); }
   // What the list shows while it is empty.
   void SetEmptyText(const std::string& text) { pool_.SetEmptyText(text); }

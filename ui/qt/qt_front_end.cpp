@@ -7,7 +7,6 @@
 #include "interfaces/file_system_directories.h"
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
-#include "platform/cups/cups_spooler.h"
 #include "platform/dbus/dbus_environment_notifier.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/executable_path.h"
@@ -53,16 +52,12 @@ void QtFrontEnd::Run() {
   application_ = std::make_unique<TApplication>(argumentCount, arguments);
   QApplication::setQuitOnLastWindowClosed(false);
   auto* quitSignals = new QuitSignals(application_.get());
-  platform_ = {std::make_unique<PosixFileLocks>(),
-               std::make_unique<IconvTextConverter>(),
-               std::make_unique<CupsSpooler>(),
-               std::make_unique<CupsPrintService>(),
-               std::make_unique<PosixEnvironmentStore>(),
-               std::make_unique<DBusEnvironmentNotifier>(),
-               std::make_unique<PosixProcessEnvironment>(),
-               std::make_unique<FileSystemDirectories>(),
-               std::make_unique<CupsPrinterCatalog>(),
-               std::make_unique<InotifyFolderWatch>()};
+  platform_ = {
+      std::make_unique<PosixFileLocks>(),          std::make_unique<IconvTextConverter>(),
+      std::make_unique<CupsPrintService>(),        std::make_unique<PosixEnvironmentStore>(),
+      std::make_unique<DBusEnvironmentNotifier>(), std::make_unique<PosixProcessEnvironment>(),
+      std::make_unique<FileSystemDirectories>(),   std::make_unique<CupsPrinterCatalog>(),
+      std::make_unique<InotifyFolderWatch>()};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
   // before the window stands or after it has closed, and with it the run.
   QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {

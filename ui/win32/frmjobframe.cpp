@@ -185,7 +185,7 @@ void TfrmJobs::CopiesChanged() {
 void TfrmJobs::btnSendToPrinterClick() {
   if (panel_ == nullptr) return;
   EnterCopies();
-  panel_->btnSendToPrinterClick();
+  panel_->Print();
 }
 
 // Read as the up-down reads its buddy: with the user's thousands separator, in the code page of
@@ -203,11 +203,11 @@ void TfrmJobs::EnterCopies() {
 }
 
 void TfrmJobs::BitBtn2Click() {
-  if (panel_) panel_->BitBtn2Click();
+  if (panel_) panel_->Cancel();
 }
 
 void TfrmJobs::BitBtn1Click() {
-  if (panel_ && list_) list_->BitBtn1Click(*panel_);
+  if (panel_ && list_) list_->Delete(*panel_);
 }
 
 void TfrmJobs::ShowStatus() {
@@ -311,7 +311,7 @@ LRESULT TfrmJobs::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 // Nothing above "9" reaches the copies edit.
 LRESULT CALLBACK TfrmJobs::CopiesKeys(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR) {
-  if (message == WM_CHAR && !JobPanel::edCopiesKeyPress(static_cast<char>(wParam))) return 0;
+  if (message == WM_CHAR && !JobPanel::CopiesKeyAccepted(static_cast<char>(wParam))) return 0;
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 

@@ -6,11 +6,11 @@
 #include <array>
 #include <string>
 
-#include "intake/job_view_pool.h"
 #include "jobs/job_panel.h"
 #include "jobs/job_panel_form.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
+#include "views/job_view_pool.h"
 
 namespace quillaven {
 
@@ -38,7 +38,6 @@ class TfrmJobs : public Win32Window, public JobView {
 
   // Shows panel of list, or nothing (null): the view is free for another panel.
   void Bind(JobPanel* panel, JobList* list) override;
-  JobPanel* Panel() const { return panel_; }
   // What changed of the bound panel, shown again.
   void StatusChanged() override;
   void PrinterStateChanged() override;

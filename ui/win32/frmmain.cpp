@@ -77,13 +77,13 @@ void TfrmQuillaven::AppendMemoLine(const std::string& line) {
 void TfrmQuillaven::MinimizeToTray() { TrayIcon->Minimize(); }
 
 bool TfrmQuillaven::CloseRequest() {
-  if (Handle() == nullptr || !model_->FormCloseQuery()) return false;
+  if (Handle() == nullptr || !model_->MayClose()) return false;
   // The window goes whatever a press raised; what it raised still reaches the box.
   struct DestroyAfter {
     HWND window;
     ~DestroyAfter() { DestroyWindow(window); }
   } destroy{Handle()};
-  model_->FormClose();
+  model_->EndRun();
   return true;
 }
 
@@ -91,25 +91,25 @@ void TfrmQuillaven::Command(int id, int code) {
   switch (id) {
     case kSetEnvId:
       if (code == BN_CLICKED)
-        model_->btnSetEnvClick(SendMessageA(rbSystem, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        model_->InstallEnvironment(SendMessageA(rbSystem, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     case kDelEnvId:
-      if (code == BN_CLICKED) model_->btnDelEnvClick();
+      if (code == BN_CLICKED) model_->UninstallEnvironment();
       break;
     case kMinOnExitId:
       if (code == BN_CLICKED && !showing_)
-        model_->cbMinOnExitClick(SendMessageA(cbMinOnExit, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        model_->SetMinimizeOnExit(SendMessageA(cbMinOnExit, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     case kWatchJobsId:
       if (code == BN_CLICKED && !showing_)
-        model_->cbWatchJobsClick(SendMessageA(cbWatchJobs, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        model_->SetWatchJobs(SendMessageA(cbWatchJobs, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     case kAutoPrintId:
       if (code == BN_CLICKED && !showing_)
-        model_->cbAutoPrintClick(SendMessageA(cbAutoPrint, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        model_->SetAutoPrint(SendMessageA(cbAutoPrint, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     case kExitCommandId:
-      model_->cmdExitClick();
+      model_->Exit();
       break;
     default:
       break;
@@ -151,12 +151,12 @@ LRESULT TfrmQuillaven::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYENDSESSION:
       // A log-off asks the same question as any close.
-      return model_ && model_->FormCloseQuery() ? TRUE : FALSE;
+      return model_ && model_->MayClose() ? TRUE : FALSE;
     case WM_ENDSESSION:
       // The session ends: the window closes as by the tray's Exit, and the run is finished here,
       // since the system may end the process once this message is answered.
       if (wParam && model_ && Handle() != nullptr) {
-        model_->cmdExitClick();
+        model_->Exit();
         StopListening();
         if (sessionEnd_) sessionEnd_();
       }

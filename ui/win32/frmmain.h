@@ -45,7 +45,7 @@ class TTabSheet : public Win32Window {
   TfrmQuillaven& owner_;
 };
 
-class TfrmQuillaven : public Win32Window, private MainWindowView {
+class TfrmQuillaven : public Win32Window, private MainWindowView, private HandOffReceiver {
  public:
   // Builds the window for the executable at exePath and runs the start-up steps in their order;
   // posted work runs through loop. Throws what a step raises.
@@ -60,6 +60,11 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
   // The keyboard's own moves between the controls, for the message loop: true when msg was one.
   bool PreTranslate(MSG& msg);
   MainWindow& Model() { return *model_; }
+  // The hand-off listener read a whole text: the model lists the job it names. Raises what
+  // listing it raises.
+  void IPCServerClientRead(const std::string& text) {
+    if (model_) model_->TextHandedOver(text);
+  }
   // The views of the listed panels on screen, in list order.
   std::vector<TfrmJobs*> JobPanels() const;
 
@@ -91,6 +96,8 @@ class TfrmQuillaven : public Win32Window, private MainWindowView {
   void AppendMemoLine(const std::string& line) override;
   void MinimizeToTray() override;
   void RequestClose() override { CloseRequest(); }
+  // HandOffReceiver: the listener's text goes to its handler.
+  void TextHandedOver(const std::string& text) override { IPCServerClientRead(text); }
 
   FormStyle style_;
   HICON icon_ = nullptr;

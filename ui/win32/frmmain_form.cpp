@@ -93,10 +93,8 @@ void TfrmQuillaven::BuildForm(EventLoop& loop) {
   BuildTray();
   IPCServerSockets = std::make_unique<Win32HandOffSockets>(
       [](std::exception_ptr error) { ShowExceptionBox(error); });
-  IPCServer =
-      std::make_unique<HandOffListener>(*IPCServerSockets, loop, [this](const std::string& text) {
-        if (model_) model_->IPCServerClientRead(text);
-      });
+  HandOffReceiver& receiver = *this;
+  IPCServer = std::make_unique<HandOffListener>(*IPCServerSockets, loop, receiver);
   IPCServerSockets->Serve(*IPCServer);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "intake/job_view_pool.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
+#include "views/job_view_pool.h"
 
 namespace quillaven {
 
@@ -22,7 +22,7 @@ class TJobScrollBox : public Win32Window, private JobViewBox {
   ~TJobScrollBox() override;
 
   // What the job list tells its view.
-  JobListView& ListView() { return pool_; }
+  JobListObserver& ListView() { return pool_; }
   void SetList(JobList* list) { pool_.SetList(list); }
   // What the list shows while it is empty.
   void SetEmptyText(const std::string& text) { pool_.SetEmptyText(text); }

@@ -18,7 +18,6 @@
 #include "platform/win32/process_environment_win32.h"
 #include "platform/win32/registry_environment_store.h"
 #include "platform/win32/setting_change_notifier.h"
-#include "platform/win32/spooler_win32.h"
 #include "ui/win32/exception_box.h"
 #include "ui/win32/frmmain.h"
 #include "ui/win32/win32_event_loop.h"
@@ -41,16 +40,12 @@ void Win32FrontEnd::Run() {
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&controls);
   loop_ = std::make_unique<Win32EventLoop>();
-  platform_ = {std::make_unique<Win32FileLocks>(),
-               std::make_unique<AnsiTextConverter>(),
-               std::make_unique<Win32Spooler>(),
-               std::make_unique<Win32PrintService>(),
-               std::make_unique<RegistryEnvironmentStore>(),
-               std::make_unique<SettingChangeNotifier>(),
-               std::make_unique<Win32ProcessEnvironment>(),
-               std::make_unique<Win32Directories>(),
-               std::make_unique<Win32PrinterCatalog>(),
-               std::make_unique<Win32DirectoryWatch>()};
+  platform_ = {
+      std::make_unique<Win32FileLocks>(),        std::make_unique<AnsiTextConverter>(),
+      std::make_unique<Win32PrintService>(),     std::make_unique<RegistryEnvironmentStore>(),
+      std::make_unique<SettingChangeNotifier>(), std::make_unique<Win32ProcessEnvironment>(),
+      std::make_unique<Win32Directories>(),      std::make_unique<Win32PrinterCatalog>(),
+      std::make_unique<Win32DirectoryWatch>()};
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), platform_.Window(), *loop_);
   // Ended with the session, the run saves its settings as the orderly end does.
   window_->OnSessionEnd(

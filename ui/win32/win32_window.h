@@ -42,7 +42,6 @@ class DesignScale {
   DesignScale();
   int operator()(int designed) const { return MulDiv(designed, dpi_, 96); }
   RECT Rect(int left, int top, int width, int height) const;
-  int Dpi() const { return dpi_; }
 
  private:
   int dpi_ = 96;

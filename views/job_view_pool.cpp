@@ -1,5 +1,5 @@
 // JobViewPool: views bound to the rows the viewport shows, freed views serving the rows coming on.
-#include "intake/job_view_pool.h"
+#include "views/job_view_pool.h"
 
 #include <utility>
 
@@ -17,34 +17,40 @@ void JobViewPool::SetEmptyText(std::string text) {
 }
 
 // The empty list's text goes at once.
-void JobViewPool::JobAdded(JobPanel& panel) {
+void JobViewPool::JobListed(JobPanel& panel) {
   rows_.Add(panel);
   if (rows_.Count() == 1) box_.ShowEmptyText(std::string());
   ScheduleLayout();
 }
 
-void JobViewPool::StatusChanged(JobPanel& panel) {
-  if (rows_.Resized(panel)) ScheduleLayout();
-  if (JobView* view = ViewOf(&panel)) view->StatusChanged();
+void JobViewPool::JobChanged(JobPanel& panel, JobChange what) {
+  if (what == JobChange::kHidden) {
+    RemoveRow(panel);
+    return;
+  }
+  if (what == JobChange::kStatus && rows_.Resized(panel)) ScheduleLayout();
+  JobView* view = ViewOf(&panel);
+  if (view == nullptr) return;
+  switch (what) {
+    case JobChange::kStatus:
+      view->StatusChanged();
+      break;
+    case JobChange::kPrinterState:
+      view->PrinterStateChanged();
+      break;
+    case JobChange::kProgress:
+      view->ProgressChanged();
+      break;
+    case JobChange::kPrinting:
+      view->PrintingChanged();
+      break;
+    case JobChange::kCopies:
+      view->CopiesChanged();
+      break;
+    case JobChange::kHidden:
+      break;
+  }
 }
-
-void JobViewPool::PrinterStateChanged(JobPanel& panel) {
-  if (JobView* view = ViewOf(&panel)) view->PrinterStateChanged();
-}
-
-void JobViewPool::ProgressChanged(JobPanel& panel) {
-  if (JobView* view = ViewOf(&panel)) view->ProgressChanged();
-}
-
-void JobViewPool::PrintingChanged(JobPanel& panel) {
-  if (JobView* view = ViewOf(&panel)) view->PrintingChanged();
-}
-
-void JobViewPool::CopiesChanged(JobPanel& panel) {
-  if (JobView* view = ViewOf(&panel)) view->CopiesChanged();
-}
-
-void JobViewPool::JobRemoved(JobPanel& panel) { RemoveRow(panel); }
 
 void JobViewPool::RemoveRow(const JobPanel& panel) {
   if (JobView* view = ViewOf(&panel)) {

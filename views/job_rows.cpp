@@ -1,5 +1,5 @@
 // JobRows: tops as running sums, measured again only after a change that moves them.
-#include "intake/job_rows.h"
+#include "views/job_rows.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "intake/job_list.h"
-#include "intake/job_rows.h"
+#include "views/job_rows.h"
 
 namespace quillaven {
 
@@ -60,22 +60,20 @@ class JobViewBox {
 // `jobsDir`.
 std::string EmptyListText(const std::string& jobsDir);
 
-class JobViewPool : public JobListView {
+// The view of the job list: one of its observers, the first, so the front end shows a change
+// before anyone else acts on it.
+class JobViewPool : public JobListObserver {
  public:
   explicit JobViewPool(JobViewBox& box) : box_(box) {}
 
   void SetList(JobList* list) { list_ = list; }
   // What the list shows while it is empty.
   void SetEmptyText(std::string text);
-  void JobAdded(JobPanel& panel) override;
-  void JobRemoved(JobPanel& panel) override;
-  // The status line may have come: the rows below move down.
-  void StatusChanged(JobPanel& panel) override;
-  void PrinterStateChanged(JobPanel& panel) override;
-  void ProgressChanged(JobPanel& panel) override;
-  void PrintingChanged(JobPanel& panel) override;
-  void CopiesChanged(JobPanel& panel) override;
-  void JobHidden(JobPanel& panel) override { RemoveRow(panel); }
+  // JobListObserver: a job comes as the last row; a change shows on its view, if it has one (a
+  // status line that comes moves the rows below down); a job hidden or removed leaves its row.
+  void JobListed(JobPanel& panel) override;
+  void JobChanged(JobPanel& panel, JobChange what) override;
+  void JobRemoved(JobPanel& panel) override { RemoveRow(panel); }
 
   // Binds a view to each panel on screen, and frees the others.
   void LayOut();
