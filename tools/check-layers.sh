@@ -2,14 +2,17 @@
 # Holds the folders to their layers. Two rules:
 #  1. The core is standard C++: no source of it includes a header of Qt, CUPS, POSIX or Win32.
 #  2. An include goes down or sideways, never up. From the bottom:
-#       interfaces, base -> logs -> jobs, envsetup -> intake -> app, views -> ui/qt, ui/win32 -> main
+#       interfaces, base -> logs, record -> jobs, envsetup -> intake -> app, views -> ui/qt, ui/win32
+#       -> main
+#     The job record (record/) stands on interfaces and base alone, so any folder above may keep
+#     it without taking in anything else.
 #     views (what both front ends' job lists share) sits beside app: both build on intake.
 #     The platform layers (platform/posix, cups, dbus, win32) implement the interfaces: they sit
 #     above logs and below the front ends, and may use one another.
 # Lists every include that breaks a rule; exits non-zero when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CORE_FOLDERS=(interfaces base logs jobs envsetup intake app views)
+CORE_FOLDERS=(interfaces base logs record jobs envsetup intake app views)
 STANDARD='algorithm|any|array|atomic|bit|bitset|cassert|cctype|cerrno|charconv|chrono|cinttypes|climits|clocale|cmath|compare|concepts|condition_variable|csignal|cstddef|cstdint|cstdio|cstdlib|cstring|ctime|cwchar|deque|exception|filesystem|fstream|functional|initializer_list|iomanip|ios|iosfwd|iostream|istream|iterator|limits|list|locale|map|memory|mutex|new|numeric|optional|ostream|queue|random|ranges|ratio|regex|set|shared_mutex|span|sstream|stack|stdexcept|stop_token|streambuf|string|string_view|system_error|thread|tuple|type_traits|typeinfo|unordered_map|unordered_set|utility|variant|vector|version'
 
 # The layer of a folder of the project's, by its path (a header's or a source's); empty for a
@@ -17,7 +20,7 @@ STANDARD='algorithm|any|array|atomic|bit|bitset|cassert|cctype|cerrno|charconv|c
 layer() {
   case $1 in
     interfaces/* | base/*) echo 0 ;;
-    logs/*) echo 1 ;;
+    logs/* | record/*) echo 1 ;;
     platform/*) echo 2 ;;
     jobs/* | envsetup/*) echo 3 ;;
     intake/*) echo 4 ;;
@@ -46,13 +49,18 @@ while IFS= read -r source; do
     fi
     to=$(layer "$header")
     [ -z "$to" ] && continue
+    if [[ $source == record/* ]] && ! [[ $header =~ ^(interfaces|base|record)/ ]]; then
+      echo "$source: $line  (the job record stands on interfaces and base alone)"
+      status=1
+      continue
+    fi
     if [ "$to" -gt "$from" ] || { [ "$to" -gt 2 ] && [ "$from" -eq 2 ]; } ||
       { [ "$to" -eq 2 ] && is_core "$source"; }; then
       echo "$source: $line  (an include from a lower layer into a higher one)"
       status=1
     fi
   done < <(grep -E '^#include' "$source")
-done < <(git ls-files 'interfaces/*' 'base/*' 'logs/*' 'jobs/*' 'envsetup/*' 'intake/*' 'app/*' \
-  'views/*' 'platform/*' 'ui/*' 'main/*' | grep -E '\.(h|cpp)$')
+done < <(git ls-files 'interfaces/*' 'base/*' 'logs/*' 'record/*' 'jobs/*' 'envsetup/*' 'intake/*' \
+  'app/*' 'views/*' 'platform/*' 'ui/*' 'main/*' | grep -E '\.(h|cpp)$')
 [ "$status" -eq 0 ] && echo "layers: the core is standard C++, and every include goes down or sideways"
 exit "$status"

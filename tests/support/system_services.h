@@ -8,6 +8,7 @@
 #include "interfaces/file_appender.h"
 #include "interfaces/file_reader.h"
 #include "interfaces/file_replacer.h"
+#include "interfaces/synced_file_appender.h"
 
 namespace quillaven::testing {
 
@@ -17,6 +18,8 @@ const FileReplacer& SystemFileReplacer();
 const FileReader& SystemFileReader();
 // The platform's appender of a line to an existing file, as the run log writes.
 const FileAppender& SystemFileAppender();
+// The platform's appender that syncs each line to the disk, as the job record writes.
+const SyncedFileAppender& SystemSyncedFileAppender();
 // Makes the file at path read-only, so a save to it fails; false where this process may write it
 // all the same (the superuser on Linux).
 bool MakeReadOnly(const std::string& path);

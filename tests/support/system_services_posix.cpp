@@ -8,6 +8,7 @@
 #include "platform/posix/file_appender_posix.h"
 #include "platform/posix/file_reader_posix.h"
 #include "platform/posix/file_replacer_posix.h"
+#include "platform/posix/synced_file_appender_posix.h"
 #include "system_services.h"
 
 namespace quillaven::testing {
@@ -24,6 +25,11 @@ const FileReader& SystemFileReader() {
 
 const FileAppender& SystemFileAppender() {
   static const PosixFileAppender appender;
+  return appender;
+}
+
+const SyncedFileAppender& SystemSyncedFileAppender() {
+  static const PosixSyncedFileAppender appender;
   return appender;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/win32/file_appender_win32.h"
 #include "platform/win32/file_reader_win32.h"
 #include "platform/win32/file_replacer_win32.h"
+#include "platform/win32/synced_file_appender_win32.h"
 #include "system_services.h"
 
 namespace quillaven::testing {
@@ -24,6 +25,11 @@ const FileReader& SystemFileReader() {
 // A read-only file stops every user of Windows, the administrators included.
 const FileAppender& SystemFileAppender() {
   static const Win32FileAppender appender;
+  return appender;
+}
+
+const SyncedFileAppender& SystemSyncedFileAppender() {
+  static const Win32SyncedFileAppender appender;
   return appender;
 }
 

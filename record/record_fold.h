@@ -1,0 +1,48 @@
+// The job record as read: each job's lines folded into its latest state.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "record/record_entry.h"
+#include "record/record_line.h"
+
+namespace quillaven {
+
+class RecordFold {
+ public:
+  // Folds line into the state of its job; a job first named by a line other than its listing (its
+  // listing lost to a crash) gets an entry all the same, with what that line says.
+  void Apply(RecordLine line);
+  // Makes room for about that many jobs at once.
+  void Reserve(std::size_t jobs);
+
+  // Every job, in the order the record first named them.
+  const std::vector<RecordEntry>& Entries() const { return entries_; }
+  // The job of that id; null when the record holds none.
+  const RecordEntry* Find(const std::string& id) const;
+  // The job last listed with that data file (the same identity, size and modification time);
+  // null when none was.
+  const RecordEntry* SameFile(const RecordedFile& file) const;
+
+  // Whether a job stays when the record keeps what is newer than cutoff: its newest line is not
+  // older, or copies of it may still be with the spooler (handed with no end, or left with it),
+  // which a later start must ask about whatever their age.
+  static bool Kept(const RecordEntry& entry, RecordTime cutoff);
+
+ private:
+  struct FileHash {
+    std::size_t operator()(const RecordedFile& file) const {
+      return FileIdentity::Hash()(file.identity) ^ (file.size * 131u) ^
+             static_cast<std::size_t>(file.modified);
+    }
+  };
+
+  std::vector<RecordEntry> entries_;
+  std::unordered_map<std::string, std::size_t> byId_;
+  std::unordered_map<RecordedFile, std::size_t, FileHash> byFile_;
+};
+
+}  // namespace quillaven
