@@ -29,7 +29,7 @@ double Microseconds(Clock::duration duration) {
 RecordEntry Listing(int i, RecordTime at) {
   RecordEntry entry;
   entry.id = "18f2a6c1e00-" + std::to_string(0x9e3779b97f4a7c15ull * (i + 1));
-  entry.origin = JobOrigin::JobsWatch;
+  entry.origin = JobOrigin::kWatch;
   entry.name = "label-" + std::to_string(i);
   entry.printer = "Zebra_ZD420";
   entry.ticketPath = "/home/user/quillaven/jobs/label-" + std::to_string(i) + ".job";
@@ -41,7 +41,11 @@ RecordEntry Listing(int i, RecordTime at) {
 }
 
 PressEnd Printed(RecordTime at, int i) {
-  return {JobOutcome::Printed, "", 3, 3, {3 * i, 3 * i + 1, 3 * i + 2}, at, at};
+  PressEnd end;
+  end.copiesAsked = end.copiesPrinted = 3;
+  end.spoolerJobs = {3 * i, 3 * i + 1, 3 * i + 2};
+  end.started = end.ended = at;
+  return end;
 }
 
 // Writes as the program will for each job: its listing and its end, each synced, beside the one

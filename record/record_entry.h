@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "interfaces/file_identity.h"
+#include "jobs/job_observers.h"
 
 namespace quillaven {
 
 // A moment in the record, to the millisecond, as the system's clock tells it (UTC).
 using RecordTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::milliseconds>;
-
-// What listed a job.
-enum class JobOrigin { StartUpScan, HandOff, JobsWatch };
 
 // What became of a job last: listed and never pressed, its last press's end, or deleted unpressed.
 enum class JobOutcome { ListedOnly, Printed, Failed, Cancelled, LeftWithSpooler, Deleted };
@@ -30,21 +28,10 @@ struct RecordedFile {
   bool operator==(const RecordedFile&) const = default;
 };
 
-// How one press of a job ended, as the record is told it.
-struct PressEnd {
-  JobOutcome outcome = JobOutcome::Printed;  // Printed, Failed, Cancelled or LeftWithSpooler
-  std::string reason;                        // a failure's text, as the panel shows it
-  int copiesAsked = 0;
-  int copiesPrinted = 0;
-  std::vector<std::int64_t> spoolerJobs;  // the spooler's number of each copy it took
-  RecordTime started{};
-  RecordTime ended{};
-};
-
 // The latest state of one job, folded from its lines.
 struct RecordEntry {
   std::string id;  // unique across runs
-  JobOrigin origin = JobOrigin::StartUpScan;
+  JobOrigin origin = JobOrigin::kScan;
   std::string name;
   std::string printer;
   std::string ticketPath;

@@ -16,12 +16,19 @@ inline constexpr std::uint32_t kFnvPrime = 16777619u;
 inline constexpr std::size_t kMaxFields = 24;
 
 inline constexpr std::array<std::pair<JobOrigin, std::string_view>, 3> kOrigins{{
-    {JobOrigin::StartUpScan, "scan"},
-    {JobOrigin::HandOff, "hand-off"},
-    {JobOrigin::JobsWatch, "watch"},
+    {JobOrigin::kScan, "scan"},
+    {JobOrigin::kHandOff, "hand-off"},
+    {JobOrigin::kWatch, "watch"},
 }};
-// The outcomes a press can end with; ListedOnly and Deleted are never an end's.
-inline constexpr std::array<std::pair<JobOutcome, std::string_view>, 4> kPressOutcomes{{
+// The outcomes a press can end with, as written; ListedOnly and Deleted are never an end's.
+inline constexpr std::array<std::pair<PressOutcome, std::string_view>, 4> kPressOutcomes{{
+    {PressOutcome::kPrinted, "printed"},
+    {PressOutcome::kFailed, "failed"},
+    {PressOutcome::kCancelled, "cancelled"},
+    {PressOutcome::kLeftWithSpooler, "left-with-spooler"},
+}};
+// The same outcomes as read back, as what became of the job.
+inline constexpr std::array<std::pair<JobOutcome, std::string_view>, 4> kEndOutcomes{{
     {JobOutcome::Printed, "printed"},
     {JobOutcome::Failed, "failed"},
     {JobOutcome::Cancelled, "cancelled"},
@@ -254,13 +261,15 @@ std::string RecordLine::CopyHanded(const std::string& id, std::int64_t spoolerJo
 std::string RecordLine::Ended(const std::string& id, const PressEnd& end) {
   return LineWriter(Kind::Ended)
       .Field("id", id)
-      .Number("at", Milliseconds(end.ended))
-      .Number("started", Milliseconds(end.started))
+      .Number("at",
+              Milliseconds(std::chrono::time_point_cast<std::chrono::milliseconds>(end.ended)))
+      .Number("started",
+              Milliseconds(std::chrono::time_point_cast<std::chrono::milliseconds>(end.started)))
       .Field("outcome", NameOf(kPressOutcomes, end.outcome))
       .Field("reason", end.reason)
       .Number("asked", end.copiesAsked)
       .Number("printed", end.copiesPrinted)
-      .Field("jobs", JobNumbersText(end.spoolerJobs))
+      .Field("jobs", JobNumbersText({end.spoolerJobs.begin(), end.spoolerJobs.end()}))
       .Finish();
 }
 
@@ -329,7 +338,7 @@ std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
     }
     case Kind::Ended: {
       const auto started = fields.Time("started");
-      const auto outcome = ValueOf(kPressOutcomes, fields.Text("outcome").value_or(""));
+      const auto outcome = ValueOf(kEndOutcomes, fields.Text("outcome").value_or(""));
       const auto reason = fields.Text("reason");
       const auto asked = fields.Count<int>("asked");
       const auto printed = fields.Count<int>("printed");
@@ -348,7 +357,7 @@ std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
 template <typename Line>
 void RecordLine::Fold(Line&& line, RecordEntry& entry) {
   const RecordEntry& listing = line.entry_;
-  const PressEnd& end = line.end_;
+  const End& end = line.end_;
   const RecordTime at = line.at_;
   if (entry.id.empty()) entry.id = listing.id;
   if (at > entry.lastAt) entry.lastAt = at;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/record_entry.h"
 
@@ -34,7 +35,7 @@ class RecordLine {
   // The line for one copy of job id handed to the spooler as its job spoolerJob, before the
   // copy's document is sent.
   static std::string CopyHanded(const std::string& id, std::int64_t spoolerJob, RecordTime at);
-  // The line for the end of a press of job id.
+  // The line for the end of a press of job id (its job's own fields are the listing's).
   static std::string Ended(const std::string& id, const PressEnd& end);
   // The line for job id's files deleted.
   static std::string Deleted(const std::string& id, RecordTime at);
@@ -60,10 +61,21 @@ class RecordLine {
   template <typename Line>
   static void Fold(Line&& line, RecordEntry& entry);
 
+  // What an end line says.
+  struct End {
+    JobOutcome outcome = JobOutcome::Printed;  // Printed, Failed, Cancelled or LeftWithSpooler
+    std::string reason;
+    int copiesAsked = 0;
+    int copiesPrinted = 0;
+    std::vector<std::int64_t> spoolerJobs;
+    RecordTime started{};
+    RecordTime ended{};
+  };
+
   Kind kind_;
   RecordTime at_{};
   RecordEntry entry_;  // the listing's fields, and the id of every kind
-  PressEnd end_;
+  End end_;
   std::int64_t spoolerJob_ = 0;
 };
 

@@ -2,10 +2,9 @@
 # Holds the folders to their layers. Two rules:
 #  1. The core is standard C++: no source of it includes a header of Qt, CUPS, POSIX or Win32.
 #  2. An include goes down or sideways, never up. From the bottom:
-#       interfaces, base -> logs, record -> jobs, envsetup -> intake -> app, views -> ui/qt, ui/win32
+#       interfaces, base -> logs -> jobs, envsetup -> intake, record -> app, views -> ui/qt, ui/win32
 #       -> main
-#     The job record (record/) stands on interfaces and base alone, so any folder above may keep
-#     it without taking in anything else.
+#     The job record (record/) sits beside intake: it keeps what the job list tells of its jobs.
 #     views (what both front ends' job lists share) sits beside app: both build on intake.
 #     The platform layers (platform/posix, cups, dbus, win32) implement the interfaces: they sit
 #     above logs and below the front ends, and may use one another.
@@ -20,10 +19,10 @@ STANDARD='algorithm|any|array|atomic|bit|bitset|cassert|cctype|cerrno|charconv|c
 layer() {
   case $1 in
     interfaces/* | base/*) echo 0 ;;
-    logs/* | record/*) echo 1 ;;
+    logs/*) echo 1 ;;
     platform/*) echo 2 ;;
     jobs/* | envsetup/*) echo 3 ;;
-    intake/*) echo 4 ;;
+    intake/* | record/*) echo 4 ;;
     app/* | views/*) echo 5 ;;
     ui/*) echo 6 ;;
     main/*) echo 7 ;;
@@ -49,11 +48,6 @@ while IFS= read -r source; do
     fi
     to=$(layer "$header")
     [ -z "$to" ] && continue
-    if [[ $source == record/* ]] && ! [[ $header =~ ^(interfaces|base|record)/ ]]; then
-      echo "$source: $line  (the job record stands on interfaces and base alone)"
-      status=1
-      continue
-    fi
     if [ "$to" -gt "$from" ] || { [ "$to" -gt 2 ] && [ "$from" -eq 2 ]; } ||
       { [ "$to" -eq 2 ] && is_core "$source"; }; then
       echo "$source: $line  (an include from a lower layer into a higher one)"

@@ -1,6 +1,7 @@
 // The job record's store: what it appends is read back by the next run, lines cut short or
 // garbage hide nothing around them, jobs past their days go at the start, and 100,000 are read.
 #include "record/job_record.h"
+#include "press_end_of.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ inline constexpr RecordTime kNow{std::chrono::milliseconds(1798940000000)};
 RecordEntry Listing(const std::string& id, RecordTime at, std::uint64_t file = 1) {
   RecordEntry entry;
   entry.id = id;
-  entry.origin = JobOrigin::HandOff;
+  entry.origin = JobOrigin::kHandOff;
   entry.name = "label " + id;
   entry.printer = "cap";
   entry.ticketPath = "/q/jobs/" + id + ".job";
@@ -39,7 +40,9 @@ RecordEntry Listing(const std::string& id, RecordTime at, std::uint64_t file = 1
   return entry;
 }
 
-PressEnd Printed(RecordTime at) { return {JobOutcome::Printed, "", 1, 1, {3}, at - 1s, at}; }
+PressEnd Printed(RecordTime at) {
+  return testing::PressEndOf(PressOutcome::kPrinted, "", 1, 1, {3}, at - 1s, at);
+}
 
 // An appender that writes only the first half of a line and fails, as a full disk would.
 class HalfWritingAppender : public SyncedFileAppender {
@@ -89,8 +92,8 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
     const auto record = Reopened();
     record->Listed(Listing("a", kNow - 10s));
     record->CopyHanded("a", 41, kNow - 9s);
-    record->Ended("a",
-                  {JobOutcome::Failed, "Error: EndDocPrinter()", 2, 1, {41}, kNow - 9s, kNow - 8s});
+    record->Ended("a", testing::PressEndOf(PressOutcome::kFailed, "Error: EndDocPrinter()", 2, 1,
+                                           {41}, kNow - 9s, kNow - 8s));
     record->Listed(Listing("b", kNow - 7s, 2));
     record->CopyHanded("b", 42, kNow - 6s);
     record->Listed(Listing("c", kNow - 5s, 3));
@@ -106,7 +109,7 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
   EXPECT_EQ(a->copiesAsked, 2);
   EXPECT_EQ(a->copiesPrinted, 1);
   EXPECT_EQ(a->spoolerJobs, (std::vector<std::int64_t>{41}));
-  EXPECT_EQ(a->origin, JobOrigin::HandOff);
+  EXPECT_EQ(a->origin, JobOrigin::kHandOff);
   EXPECT_EQ(a->name, "label a");
   EXPECT_EQ(a->endedAt, kNow - 8s);
   const auto b = record->Find("b");
@@ -191,8 +194,8 @@ TEST_F(JobRecordTest, JobsPastTheirDaysGoAtTheStartAndTheOthersStay) {
                                   RecordLine::CopyHanded("handed", 7, kNow - 90 * 24h);
   const std::string left =
       RecordLine::Listed(Listing("left", kNow - 90 * 24h)) +
-      RecordLine::Ended(
-          "left", {JobOutcome::LeftWithSpooler, "", 1, 0, {8}, kNow - 90 * 24h, kNow - 90 * 24h});
+      RecordLine::Ended("left", testing::PressEndOf(PressOutcome::kLeftWithSpooler, "", 1, 0, {8},
+                                                    kNow - 90 * 24h, kNow - 90 * 24h));
   const std::string kept = ended("today", kNow - 1h) + ended("29 days", kNow - 29 * 24h) +
                            ended("30 days less a minute", kNow - 30 * 24h + 1min);
   // A job listed long ago whose last line is recent ages from its last line.
@@ -278,8 +281,8 @@ TEST_F(JobRecordTest, AHundredThousandJobsAreReadWithTheirLatestState) {
     text += RecordLine::Listed(entry);
     if (i % 3 == 0) text += RecordLine::CopyHanded(id, i, entry.listedAt + 1ms);
     if (i % 3 != 2)
-      text += RecordLine::Ended(
-          id, {JobOutcome::Printed, "", 1, 1, {i}, entry.listedAt, entry.listedAt + 2ms});
+      text += RecordLine::Ended(id, testing::PressEndOf(PressOutcome::kPrinted, "", 1, 1, {i},
+                                                        entry.listedAt, entry.listedAt + 2ms));
   }
   WriteBytes(path_, text);
   const auto record = Reopened();

@@ -1,6 +1,7 @@
 // The job record's line format: every field read back as written, awkward text included, and every
 // line that is not whole passed over.
 #include "record/record_line.h"
+#include "press_end_of.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ RecordTime At(std::int64_t milliseconds) {
 RecordEntry Entry(const std::string& text) {
   RecordEntry entry;
   entry.id = "id-" + text;
-  entry.origin = JobOrigin::JobsWatch;
+  entry.origin = JobOrigin::kWatch;
   entry.name = text;
   entry.printer = text + " printer";
   entry.ticketPath = "/jobs/" + text + ".job";
@@ -80,15 +81,20 @@ TEST(RecordLineTest, AListingReadsBackWithEveryFieldWhateverItsText) {
 }
 
 TEST(RecordLineTest, EveryOriginAndOutcomeReadsBack) {
-  for (const auto origin : {JobOrigin::StartUpScan, JobOrigin::HandOff, JobOrigin::JobsWatch}) {
+  for (const auto origin : {JobOrigin::kScan, JobOrigin::kHandOff, JobOrigin::kWatch}) {
     RecordEntry entry = Entry("a");
     entry.origin = origin;
     EXPECT_EQ(Folded({RecordLine::Listed(entry)}).origin, origin);
   }
-  for (const auto outcome : {JobOutcome::Printed, JobOutcome::Failed, JobOutcome::Cancelled,
-                             JobOutcome::LeftWithSpooler}) {
-    const PressEnd end{outcome, "Error: StartDocPrinter()\tand\nmore", 3, 2, {7, 8}, At(10),
-                       At(20)};
+  const std::pair<PressOutcome, JobOutcome> outcomes[] = {
+      {PressOutcome::kPrinted, JobOutcome::Printed},
+      {PressOutcome::kFailed, JobOutcome::Failed},
+      {PressOutcome::kCancelled, JobOutcome::Cancelled},
+      {PressOutcome::kLeftWithSpooler, JobOutcome::LeftWithSpooler},
+  };
+  for (const auto& [told, outcome] : outcomes) {
+    const PressEnd end = testing::PressEndOf(told, "Error: StartDocPrinter()\tand\nmore", 3, 2,
+                                             {7, 8}, At(10), At(20));
     const RecordEntry read =
         Folded({RecordLine::Listed(Entry("a")), RecordLine::Ended("id-a", end)});
     EXPECT_EQ(read.outcome, outcome);
@@ -150,8 +156,10 @@ TEST(RecordLineTest, FoldingKeepsTheLatestStateOfEachPress) {
   RecordEntry first = Entry("a");
   first.listedAt = At(50);
   const std::string listed = RecordLine::Listed(first);
-  const PressEnd failed{JobOutcome::Failed, "Error: OpenPrinter()", 3, 0, {}, At(100), At(110)};
-  const PressEnd printed{JobOutcome::Printed, "", 2, 2, {9, 10}, At(200), At(230)};
+  const PressEnd failed = testing::PressEndOf(PressOutcome::kFailed, "Error: OpenPrinter()", 3, 0,
+                                              {}, At(100), At(110));
+  const PressEnd printed =
+      testing::PressEndOf(PressOutcome::kPrinted, "", 2, 2, {9, 10}, At(200), At(230));
 
   // Copies handed and no end: they are the spooler's to tell about.
   RecordEntry entry = Folded({listed, RecordLine::CopyHanded("id-a", 5, At(101)),
@@ -189,11 +197,11 @@ TEST(RecordLineTest, FoldingKeepsTheLatestStateOfEachPress) {
 
   // Listed again by a later run: what it is now, what became of it kept.
   RecordEntry again = Entry("a");
-  again.origin = JobOrigin::StartUpScan;
+  again.origin = JobOrigin::kScan;
   again.listedAt = At(400);
   entry = Folded({listed, RecordLine::Ended("id-a", printed), RecordLine::Listed(again)});
   EXPECT_EQ(entry.outcome, JobOutcome::Printed);
-  EXPECT_EQ(entry.origin, JobOrigin::StartUpScan);
+  EXPECT_EQ(entry.origin, JobOrigin::kScan);
   EXPECT_EQ(entry.listedAt, At(400));
 }
 
