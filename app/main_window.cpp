@@ -1,9 +1,12 @@
 // MainWindow: the start-up steps, the settings of the window, and the close decision.
 #include "app/main_window.h"
 
+#include <chrono>
+
 #include "app/settings.h"
 #include "envsetup/env_installer.h"
 #include "envsetup/startup_diagnostics.h"
+#include "interfaces/exception.h"
 #include "logs/ulogs.h"
 
 namespace quillaven {
@@ -35,6 +38,7 @@ void MainWindow::Start() {
   diagnostics.LogEnvironment();
   diagnostics.CheckDirectories();
   diagnostics.FindPrinters(printers_);
+  OpenRecord();
   jobFiles_.Clear();
   jobFiles_.SetDirectory(paths_.JobsDir);
   jobFiles_.SetMask("*.job");
@@ -44,6 +48,23 @@ void MainWindow::Start() {
     view_.ShowWatchJobs(true);
     SetWatchJobs(true);
   }
+}
+
+// The record opens before the scan, so the jobs it lists are looked up in it. One that cannot be
+// read or rewritten is logged and not kept: printing goes on without it.
+void MainWindow::OpenRecord() {
+  if (services_.recordAppender == nullptr || services_.recordReplacer == nullptr) return;
+  auto record = std::make_unique<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
+                                            *services_.recordReplacer);
+  try {
+    record->Open(
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+        DaysValue(kKeepHistory, kDefaultKeepHistoryDays));
+  } catch (const Exception& error) {
+    ToLog(kLogChannel, error.Message());
+    return;
+  }
+  record_ = std::move(record);
 }
 
 // A true setting ticks the box, which writes it back as "true", as a click would; a false one

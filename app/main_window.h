@@ -19,6 +19,7 @@
 #include "interfaces/folder_watch.h"
 #include "interfaces/printer_catalog.h"
 #include "interfaces/process_environment.h"
+#include "record/job_record.h"
 
 namespace quillaven {
 
@@ -38,6 +39,9 @@ struct WindowServices {
   PrinterCatalog& printers;
   // The change notification "Watch the jobs folder" works through; none: the box does nothing.
   FolderWatch* jobsFolder = nullptr;
+  // What the job record is written through; either none: no record is kept.
+  const SyncedFileAppender* recordAppender = nullptr;
+  const FileReplacer* recordReplacer = nullptr;
 };
 
 // What the model asks of the window it runs in.
@@ -101,9 +105,13 @@ class MainWindow {
 
   const ProgramPaths& Paths() const { return paths_; }
   JobList& Jobs() { return jobs_; }
+  // The job record, opened by Start (its old jobs dropped); none before, without the services
+  // for it, or when it could not be opened (the run log says why).
+  JobRecord* Record() { return record_.get(); }
 
  private:
   void LoadMinimizeOnExit();
+  void OpenRecord();
   void EndPrinting();
 
   std::string exePath_;
@@ -115,6 +123,7 @@ class MainWindow {
   AutoPrint autoPrint_;  // the job list's second observer, after its view
   JobList jobs_;
   std::unique_ptr<JobsWatch> jobsWatch_;
+  std::unique_ptr<JobRecord> record_;
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
 };

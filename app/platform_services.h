@@ -7,8 +7,10 @@
 
 #include "app/main_window.h"
 #include "interfaces/file_locks.h"
+#include "interfaces/file_replacer.h"
 #include "interfaces/folder_watch.h"
 #include "interfaces/print_service.h"
+#include "interfaces/synced_file_appender.h"
 #include "interfaces/text_converter.h"
 
 namespace quillaven {
@@ -23,6 +25,9 @@ struct PlatformServices {
   std::unique_ptr<Directories> directories;
   std::unique_ptr<PrinterCatalog> printers;
   std::unique_ptr<FolderWatch> jobsFolder;  // may be null: the jobs folder is not watched
+  // The job record's writing; either null: no record is kept.
+  std::unique_ptr<SyncedFileAppender> recordAppender;
+  std::unique_ptr<FileReplacer> recordReplacer;
 
   // What the window works through; every service but the folder watch must be set.
   WindowServices Window() const {
@@ -32,7 +37,9 @@ struct PlatformServices {
             *environment,
             *directories,
             *printers,
-            jobsFolder.get()};
+            jobsFolder.get(),
+            recordAppender.get(),
+            recordReplacer.get()};
   }
 };
 

@@ -35,4 +35,9 @@ bool SwitchValue(const char* key) { return StrToBoolDef(SettingsList().Value(key
 
 void SetSwitch(const char* key, bool on) { SettingsList().SetValue(key, on ? "true" : "false"); }
 
+int DaysValue(const char* key, int fallback) {
+  const std::int32_t days = StrToIntDef(SettingsList().Value(key), fallback);
+  return days < 0 ? 0 : days;
+}
+
 }  // namespace quillaven

@@ -1,5 +1,5 @@
 // The settings file "quillaven.cfg" beside the executable and its keys: MiniToExit, WatchJobs and
-// AutoPrint, each a truth value.
+// AutoPrint, each a truth value, and KeepHistory, a count of days.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,8 @@ inline constexpr char kSettingsFileName[] = "quillaven.cfg";
 inline constexpr char kMiniToExit[] = "MiniToExit";
 inline constexpr char kWatchJobs[] = "WatchJobs";
 inline constexpr char kAutoPrint[] = "AutoPrint";
+// How many days the job record keeps a job; missing or no number: kDefaultKeepHistoryDays.
+inline constexpr char kKeepHistory[] = "KeepHistory";
 // The longest settings file that is read: the program writes a few short lines, and a file beyond
 // this is no settings file of its.
 inline constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
@@ -42,5 +44,9 @@ void SetMiniToExit(bool on);
 bool SwitchValue(const char* key);
 // Sets a truth-valued key to "true" or "false" in memory.
 void SetSwitch(const char* key, bool on);
+
+// A count of days (KeepHistory): the key's whole number, 0 for a negative one, fallback when it
+// is missing or no number.
+int DaysValue(const char* key, int fallback);
 
 }  // namespace quillaven

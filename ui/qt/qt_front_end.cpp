@@ -10,10 +10,12 @@
 #include "platform/dbus/dbus_environment_notifier.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/file_locks_posix.h"
+#include "platform/posix/file_replacer_posix.h"
 #include "platform/posix/iconv_text_converter.h"
 #include "platform/posix/inotify_folder_watch.h"
 #include "platform/posix/process_environment_posix.h"
 #include "platform/posix/program_modules.h"
+#include "platform/posix/synced_file_appender_posix.h"
 #include "ui/qt/exception_box.h"
 #include "ui/qt/frmmain.h"
 #include "ui/qt/quit_signals.h"
@@ -57,7 +59,8 @@ void QtFrontEnd::Run() {
       std::make_unique<CupsPrintService>(),        std::make_unique<PosixEnvironmentStore>(),
       std::make_unique<DBusEnvironmentNotifier>(), std::make_unique<PosixProcessEnvironment>(),
       std::make_unique<FileSystemDirectories>(),   std::make_unique<CupsPrinterCatalog>(),
-      std::make_unique<InotifyFolderWatch>()};
+      std::make_unique<InotifyFolderWatch>(),      std::make_unique<PosixSyncedFileAppender>(),
+      std::make_unique<PosixFileReplacer>()};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
   // before the window stands or after it has closed, and with it the run.
   QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {

@@ -18,6 +18,7 @@
 #include "platform/win32/process_environment_win32.h"
 #include "platform/win32/registry_environment_store.h"
 #include "platform/win32/setting_change_notifier.h"
+#include "platform/win32/synced_file_appender_win32.h"
 #include "ui/win32/exception_box.h"
 #include "ui/win32/frmmain.h"
 #include "ui/win32/win32_event_loop.h"
@@ -45,7 +46,8 @@ void Win32FrontEnd::Run() {
       std::make_unique<Win32PrintService>(),     std::make_unique<RegistryEnvironmentStore>(),
       std::make_unique<SettingChangeNotifier>(), std::make_unique<Win32ProcessEnvironment>(),
       std::make_unique<Win32Directories>(),      std::make_unique<Win32PrinterCatalog>(),
-      std::make_unique<Win32DirectoryWatch>()};
+      std::make_unique<Win32DirectoryWatch>(),   std::make_unique<Win32SyncedFileAppender>(),
+      std::make_unique<Win32FileReplacer>()};
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), platform_.Window(), *loop_);
   // Ended with the session, the run saves its settings as the orderly end does.
   window_->OnSessionEnd(
