@@ -136,9 +136,9 @@ void KeptJobs::RemoveOld() {
   for (const fs::path& data : stay) Learn(NarrowPath(data));
 }
 
-bool KeptJobs::Keep(const std::string& ticket, const std::optional<FileIdentity>& heldTicket,
-                    const std::string& data, const std::optional<FileIdentity>& heldData,
-                    const std::string& ticketText) {
+KeptFiles KeptJobs::Keep(const std::string& ticket, const std::optional<FileIdentity>& heldTicket,
+                         const std::string& data, const std::optional<FileIdentity>& heldData,
+                         const std::string& ticketText) {
   std::error_code ignored;
   fs::create_directory(FileSystemPath(folder_), ignored);
   const std::string keptData = FreeDataPath(folder_, data);
@@ -147,7 +147,7 @@ bool KeptJobs::Keep(const std::string& ticket, const std::optional<FileIdentity>
     ToLog(kLogChannel, "Delete file " + ticket + kLeftForAnotherFile);
     if (!LeadsTo(files_, data, heldData))
       ToLog(kLogChannel, "Delete file " + data + kLeftForAnotherFile);
-    return false;
+    return {};
   }
   // The ticket first: a run cut short here leaves a data file no ticket lists, never a job twice.
   if (!WriteNewFile(keptTicket, TicketWithValue(ticketText, "file", keptData)) ||
@@ -156,21 +156,22 @@ bool KeptJobs::Keep(const std::string& ticket, const std::optional<FileIdentity>
     fs::remove(FileSystemPath(keptTicket), cleanup);
     LogFailed("Delete file ", ticket);
     LogFailed("Delete File ", data);
-    return false;
+    return {};
   }
   LogMoved(ticket, keptTicket);
   if (!LeadsTo(files_, data, heldData)) {
     ToLog(kLogChannel, "Delete file " + data + kLeftForAnotherFile);
-    return true;
+    return {true, false};
   }
-  fs::rename(FileSystemPath(data), FileSystemPath(keptData), ignored);
-  if (ignored) {
+  std::error_code error;
+  fs::rename(FileSystemPath(data), FileSystemPath(keptData), error);
+  if (error) {
     LogFailed("Delete File ", data);
-    return true;
+    return {true, false};
   }
   LogMoved(data, keptData);
   Learn(keptData);
-  return true;
+  return {true, true};
 }
 
 void KeptJobs::Learn(const std::string& keptData) {

@@ -18,6 +18,12 @@ namespace quillaven {
 // The folder below the program's folder that holds the kept jobs.
 inline constexpr char kPrintedFolderName[] = "printed";
 
+// Which of a job's two files left the jobs folder for the kept jobs' folder.
+struct KeptFiles {
+  bool ticket = false;
+  bool data = false;
+};
+
 // The folder and the days are set once at start-up (the days again from the Settings page); the
 // rest is called from the window's thread.
 class KeptJobs {
@@ -43,10 +49,10 @@ class KeptJobs {
   // the ticket's "file" value pointing at the moved data file: the ticket is written there from
   // ticketText, then its old path removed, then the data file moved. A path that no longer leads
   // to the file the job held (heldTicket, heldData; none: any file) is left, with its line. One
-  // run-log line for each file, in the shape of the deletion's. True when the old ticket is gone.
-  bool Keep(const std::string& ticket, const std::optional<FileIdentity>& heldTicket,
-            const std::string& data, const std::optional<FileIdentity>& heldData,
-            const std::string& ticketText);
+  // run-log line for each file, in the shape of the deletion's. Says which files were moved.
+  KeptFiles Keep(const std::string& ticket, const std::optional<FileIdentity>& heldTicket,
+                 const std::string& data, const std::optional<FileIdentity>& heldData,
+                 const std::string& ticketText);
 
   // The kept data file that was the data file of identity when it was listed; none when it is
   // not kept (never, removed since, or nothing is kept).
