@@ -50,6 +50,11 @@ const char* OriginText(JobOrigin origin) {
 
 }  // namespace
 
+HistoryRows::HistoryRows(const JobRecord* record, const KeptJobs& kept, EventLoop* loop)
+    : record_(record), kept_(kept) {
+  if (loop != nullptr) later_ = std::make_unique<DelayedPost>(*loop);
+}
+
 void HistoryRows::SetShown(bool shown) {
   shown_ = shown;
   if (shown_ && stale_) Reload();
@@ -149,7 +154,24 @@ std::string HistoryRows::TimeText(RecordTime at) {
 
 void HistoryRows::RecordChanged() {
   stale_ = true;
-  if (shown_) Reload();
+  if (!shown_) return;
+  if (later_)
+    ReadLater();
+  else
+    Reload();
+}
+
+// The posted reading finds the rows gone, if they went meanwhile, through the weak pointer.
+void HistoryRows::ReadLater() {
+  if (readPosted_) return;
+  readPosted_ = true;
+  later_->PostAfter(kHistoryReadAgainAfter, [weak = std::weak_ptr<HistoryRows*>(self_)] {
+    const std::shared_ptr<HistoryRows*> rows = weak.lock();
+    if (!rows) return;
+    HistoryRows& self = **rows;
+    self.readPosted_ = false;
+    if (self.shown_ && self.stale_) self.Reload();
+  });
 }
 
 void HistoryRows::JobListed(JobPanel& /*panel*/) { RecordChanged(); }

@@ -3,18 +3,25 @@
 // "Print again", and when the page should read the record again.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/delayed_post.h"
+#include "interfaces/event_loop.h"
 #include "jobs/job_observers.h"
 #include "jobs/kept_jobs.h"
 #include "record/job_record.h"
 #include "record/record_entry.h"
 
 namespace quillaven {
+
+// While the page is shown, changes that come together are read once, this long after the first.
+inline constexpr std::chrono::milliseconds kHistoryReadAgainAfter{200};
 
 // The page's columns, in the order they are shown.
 enum class HistoryColumn : std::uint8_t { kTime, kName, kPrinter, kCopies, kOutcome, kFrom };
@@ -35,12 +42,14 @@ class HistoryView {
 };
 
 // Lives on the window's thread. As a job list observer it reads the record again after a job is
-// listed, ends its press or leaves, while the page is shown, and otherwise once it is next shown.
+// listed, ends its press or leaves: while the page is shown, once for a burst of them, and
+// otherwise once it is next shown.
 class HistoryRows : public JobListObserver {
  public:
   // Rows of record's jobs (none without a record), offering "Print again" on those kept; both
-  // outlive the model.
-  HistoryRows(const JobRecord* record, const KeptJobs& kept) : record_(record), kept_(kept) {}
+  // outlive the model. With loop, the window's, a shown page reads again kHistoryReadAgainAfter
+  // after the first of a burst of changes; without, at each change.
+  HistoryRows(const JobRecord* record, const KeptJobs& kept, EventLoop* loop = nullptr);
 
   // The page that draws the rows; none: nothing is told.
   void SetView(HistoryView* view) { view_ = view; }
@@ -79,6 +88,7 @@ class HistoryRows : public JobListObserver {
 
  private:
   void Narrow();
+  void ReadLater();
 
   const JobRecord* record_;
   const KeptJobs& kept_;
@@ -90,6 +100,9 @@ class HistoryRows : public JobListObserver {
   std::vector<std::uint32_t> newest_;  // the entries newest first
   std::vector<std::uint32_t> rows_;    // those of newest_ the filter keeps
   std::string filter_;
+  bool readPosted_ = false;
+  std::shared_ptr<HistoryRows*> self_ = std::make_shared<HistoryRows*>(this);  // for posted work
+  std::unique_ptr<DelayedPost> later_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace quillaven

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_file_locks.h"
+#include "fake_front_end.h"
 #include "test_folder.h"
 
 namespace quillaven {
@@ -179,6 +180,26 @@ TEST_F(HistoryRowsTest, ReadsAgainAfterAChangeOnlyWhileShownOrOnceWhenNextShown)
   EXPECT_EQ(view.told, 2) << "hidden, it waits";
   rows_.SetShown(true);
   EXPECT_EQ(view.told, 3) << "once, when shown again";
+}
+
+// A burst of changes while shown (a watched folder's jobs printing one after another) is read
+// once, a moment after the first; posted work finds nothing once the rows are gone.
+TEST_F(HistoryRowsTest, WithTheWindowsLoopABurstOfChangesIsReadOnce) {
+  testing::ManualEventLoop loop;
+  CountingView view;
+  auto rows = std::make_unique<HistoryRows>(nullptr, kept_, &loop);
+  rows->SetView(&view);
+  rows->SetShown(true);
+  ASSERT_EQ(view.told, 1);
+  for (int i = 0; i < 50; ++i) rows->RecordChanged();
+  EXPECT_EQ(view.told, 1) << "nothing read at once";
+  ASSERT_TRUE(loop.RunUntil([&] { return view.told == 2; })) << "the burst was never read";
+  loop.RunUntil([] { return false; }, kHistoryReadAgainAfter * 2);
+  EXPECT_EQ(view.told, 2) << "read once for the burst";
+  rows->RecordChanged();
+  rows.reset();
+  loop.RunUntil([] { return false; }, kHistoryReadAgainAfter * 2);
+  EXPECT_EQ(view.told, 2) << "gone rows read nothing";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void TfrmQuillaven::StartHistory() {
     const QSignalBlocker blocker(seKeepPrinted);
     seKeepPrinted->setValue(model_->Kept().Days());
   }
-  history_ = std::make_unique<HistoryRows>(model_->Record(), model_->Kept());
+  history_ = std::make_unique<HistoryRows>(model_->Record(), model_->Kept(), &loop_);
   model_->Jobs().AddObserver(*history_);
   historyModel_ = new HistoryTableModel(*history_, this);
   lvHistory->setModel(historyModel_);

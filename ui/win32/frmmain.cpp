@@ -35,7 +35,7 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   model_ = std::make_unique<MainWindow>(exePath, services, loop, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());
   model_->Start();
-  StartHistory();
+  StartHistory(loop);
   pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
   SendMessageA(mmEnv, EM_SETSEL, 0, 0);  // the memo shows its first lines
   SendMessageA(mmEnv, EM_SCROLLCARET, 0, 0);

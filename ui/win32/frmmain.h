@@ -95,8 +95,9 @@ class TfrmQuillaven : public Win32Window,
   void BuildTray();
   void BuildKeepPrinted(int top);
   void BuildHistoryPage();
-  // The History page's rows over the record the model opened, told of the job list's events.
-  void StartHistory();
+  // The History page's rows over the record the model opened, told of the job list's events;
+  // their later readings go through loop.
+  void StartHistory(EventLoop& loop);
   void LayOutHistory(int width, int height);
   // The History list's notices: a row's texts asked for, the current row changed.
   void HistoryNotice(const NMHDR& notice);

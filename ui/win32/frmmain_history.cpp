@@ -84,11 +84,11 @@ void TfrmQuillaven::BuildHistoryPage() {
   }
 }
 
-void TfrmQuillaven::StartHistory() {
+void TfrmQuillaven::StartHistory(EventLoop& loop) {
   showing_ = true;
   SendMessageA(udKeepPrinted, UDM_SETPOS32, 0, model_->Kept().Days());
   showing_ = false;
-  history_ = std::make_unique<HistoryRows>(model_->Record(), model_->Kept());
+  history_ = std::make_unique<HistoryRows>(model_->Record(), model_->Kept(), &loop);
   history_->SetView(this);
   model_->Jobs().AddObserver(*history_);
   history_->SetShown(SendMessageA(PageControl1, TCM_GETCURSEL, 0, 0) == 2);
