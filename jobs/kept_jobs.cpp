@@ -81,6 +81,20 @@ void LogFailed(const char* prefix, const std::string& path) {
   ToLog(kLogChannel, prefix + path + ". Error.");
 }
 
+// Moves from to to, a name nothing has. A data file on another volume than the kept jobs' folder
+// (a ticket may name one anywhere) is copied and then removed; when it cannot be removed, the
+// copy goes again and the file stays where it was.
+bool MoveFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(FileSystemPath(from), FileSystemPath(to), error);
+  if (!error) return true;
+  if (!fs::copy_file(FileSystemPath(from), FileSystemPath(to), fs::copy_options::none, error))
+    return false;
+  if (fs::remove(FileSystemPath(from), error)) return true;
+  fs::remove(FileSystemPath(to), error);
+  return false;
+}
+
 bool RemoveFileLogged(const fs::path& path) {
   std::error_code error;
   const bool removed = fs::remove(path, error);
@@ -163,14 +177,17 @@ KeptFiles KeptJobs::Keep(const std::string& ticket, const std::optional<FileIden
     ToLog(kLogChannel, "Delete file " + data + kLeftForAnotherFile);
     return {true, false};
   }
-  std::error_code error;
-  fs::rename(FileSystemPath(data), FileSystemPath(keptData), error);
-  if (error) {
+  if (!MoveFile(data, keptData)) {
     LogFailed("Delete File ", data);
     return {true, false};
   }
   LogMoved(data, keptData);
   Learn(keptData);
+  // A data file copied from another volume is another file: the job's own identity finds it too.
+  if (heldData) {
+    std::lock_guard lock(mutex_);
+    byIdentity_[*heldData] = keptData;
+  }
   return {true, true};
 }
 

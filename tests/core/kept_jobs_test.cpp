@@ -124,6 +124,36 @@ TEST_F(KeptJobsTest, ADataFileReplacedSinceItWasHeldIsLeftWhereItIs) {
   EXPECT_FALSE(fs::exists(printed_ + "a.prn"));
 }
 
+// A job whose files are on another volume (a ticket handed over from anywhere): the data file is
+// copied over, then removed, and found by the job's own identity as well as by the copy's.
+TEST_F(KeptJobsTest, ADataFileOnAnotherVolumeIsCopiedThenRemoved) {
+  std::error_code ignored;
+  const fs::path other = "/dev/shm";
+  if (!fs::is_directory(other, ignored) || testing::kSeparator != '/')
+    GTEST_SKIP() << "no second volume here";
+  // Named after the test's own folder, whose name is a new one.
+  const fs::path folder = other / fs::path(folder_.Path()).parent_path().filename();
+  fs::create_directories(folder);
+  const std::string data = (folder / "far.prn").string();
+  WriteBytes(data, "far bytes");
+  WriteBytes(data + ".job", "file=" + data + "\nprinter=cap\n");
+  Job job(data + ".job", services_);
+  job.LockFiles();
+  const FileIdentity held = *locks_.IdentityOf(data);
+  job.UnlockFiles();
+  logged_.Clear();
+  job.DeleteFiles(false);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "Delete file " + data + ".job. Moved to " + printed_ + "far.prn.job.",
+                            "Delete file " + data + ". Moved to " + printed_ + "far.prn.",
+                        }));
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_FALSE(fs::exists(data + ".job"));
+  EXPECT_EQ(ReadBytes(printed_ + "far.prn"), "far bytes");
+  EXPECT_EQ(kept_.Find(held), printed_ + "far.prn");
+  fs::remove_all(folder, ignored);
+}
+
 TEST_F(KeptJobsTest, WithNoDaysPrintedFilesAreDeletedAndNothingIsFound) {
   kept_.SetDays(0);
   const std::string data = MakeJob("a.prn", "x");
