@@ -40,4 +40,8 @@ int DaysValue(const char* key, int fallback) {
   return days < 0 ? 0 : days;
 }
 
+void SetDays(const char* key, int days) {
+  SettingsList().SetValue(key, std::to_string(days < 0 ? 0 : days));
+}
+
 }  // namespace quillaven

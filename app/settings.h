@@ -1,5 +1,5 @@
 // The settings file "quillaven.cfg" beside the executable and its keys: MiniToExit, WatchJobs and
-// AutoPrint, each a truth value, and KeepHistory, a count of days.
+// AutoPrint, each a truth value, and KeepHistory and KeepPrinted, counts of days.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,8 @@ inline constexpr char kWatchJobs[] = "WatchJobs";
 inline constexpr char kAutoPrint[] = "AutoPrint";
 // How many days the job record keeps a job; missing or no number: kDefaultKeepHistoryDays.
 inline constexpr char kKeepHistory[] = "KeepHistory";
+// How many days printed jobs are kept in the "printed" folder; missing or no number: 0, none.
+inline constexpr char kKeepPrinted[] = "KeepPrinted";
 // The longest settings file that is read: the program writes a few short lines, and a file beyond
 // this is no settings file of its.
 inline constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
@@ -48,5 +50,7 @@ void SetSwitch(const char* key, bool on);
 // A count of days (KeepHistory): the key's whole number, 0 for a negative one, fallback when it
 // is missing or no number.
 int DaysValue(const char* key, int fallback);
+// Sets a count of days in memory, 0 for a negative one.
+void SetDays(const char* key, int days);
 
 }  // namespace quillaven

@@ -47,6 +47,7 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   pnlJobs->SetList(&model_->Jobs());
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   model_->Start();
+  StartHistory();
   pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
@@ -54,6 +55,7 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
 // Nothing posted reaches the window from now on; its model then goes, with the end's waits.
 TfrmQuillaven::~TfrmQuillaven() {
   loop_.Close();
+  if (history_) model_->Jobs().RemoveObserver(*history_);
   model_.reset();
 }
 
