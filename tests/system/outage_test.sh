@@ -4,7 +4,7 @@
 # service's bounds in the middle of a burst of 20 jobs, then thawed. The jobs that met the silent
 # scheduler wait for it, their panels say so and the run log says when each is tried again; once
 # it answers, all 20 are printed exactly once, each printer's in the order listed, with nobody
-# pressing Print.
+# pressing Print. A job for a printer the scheduler does not know fails, and is not tried again.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
@@ -39,6 +39,7 @@ captured_at_least() { [ "$(captured)" -ge "$1" ]; }
 tried_again() {  # tried_again N TIMES: job N was tried again at least TIMES times
   [ "$(run_log | tr -d '\r' | grep -cxF -- "Print tried again: $JOBS/$1.prn" || true)" -ge "$2" ]
 }
+tried_not() { ! tried_again "$1" 1; }
 folder_empty() { [ -z "$(ls -A "$JOBS")" ]; }
 
 # The burst's first jobs print as the scheduler answers.
@@ -59,8 +60,8 @@ check "its panel says it waits for the print service" wait_for $A11Y find \
   "Waiting for the print service to answer. Printing goes on when it does."
 check "the silence was met at the bound of opening the printer" log_has_line "Error: OpenPrinter()"
 check "nothing else of the burst printed while frozen" test "$(captured)" -eq 5
-check "no job of the burst is said to have failed" \
-  bash -c '! grep -q "^Print\(ing\)\? failed" "$1"/log/*.log' _ "$APP"
+no_panel_failed() { ! $A11Y find "Printing failed: see the run log. The job's files are kept."; }
+check "no panel of the burst says it failed" no_panel_failed
 # Longer than the print service's longest bound (10 s for a document without progress).
 while [ $((SECONDS - FROZEN)) -lt 13 ]; do sleep 0.2; done
 cupsd_thaw
@@ -75,6 +76,15 @@ no_panel_waits() { ! $A11Y find "Waiting for the print service to answer. Printi
 check "no panel waits any more" no_panel_waits
 listed=$(run_log | tr -d '\r' | grep -c "^Add Job: $JOBS/[0-9]*\.prn\.job$" || true)
 check "each job was listed once (20 listings)" test "$listed" -eq 20
+# A job for a printer the scheduler does not know is refused: it fails, and is not tried again.
+printf 'never printed\n' >"$JOBS/.21.tmp"
+printf 'file=%s\nname=21\nprinter=nosuch\ncopies=1\n' "$JOBS/21.prn" >"$JOBS/.21.job.tmp"
+mv "$JOBS/.21.tmp" "$JOBS/21.prn"
+mv "$JOBS/.21.job.tmp" "$JOBS/21.prn.job"
+check "a job for a printer that does not exist fails" wait_for $A11Y find \
+  "Printing failed: see the run log. The job's files are kept."
+sleep 3  # three looks' worth: a waiting job would have been tried again by now
+check "and is not tried again" tried_not 21
 check "the program ends the orderly way" stopped_with_0
 check "nothing more was printed: 20 documents" test "$(captured)" -eq 20
 finish
