@@ -221,8 +221,11 @@ TEST_P(AutoPrintSilenceTest, AJobWaitsInItsPlaceAndPrintsTheCopiesLeftOnceTheSer
 }
 
 INSTANTIATE_TEST_SUITE_P(UnreachableOrWithoutAnAnswer, AutoPrintSilenceTest,
-                         ::testing::Values(SpoolerFailure::kUnreachable,
-                                           SpoolerFailure::kNoAnswer));
+                         ::testing::Values(SpoolerFailure::kUnreachable, SpoolerFailure::kNoAnswer),
+                         [](const ::testing::TestParamInfo<SpoolerFailure>& info) {
+                           return info.param == SpoolerFailure::kUnreachable ? "Unreachable"
+                                                                             : "NoAnswer";
+                         });
 
 // A job the spooler refused fails as before, tried no more; so does one that met a silent service
 // without "Print new jobs at once", pressed by hand. Nothing prints once the service answers.
