@@ -4,7 +4,8 @@
 # service's bounds in the middle of a burst of 20 jobs, then thawed. The jobs that met the silent
 # scheduler wait for it, their panels say so and the run log says when each is tried again; once
 # it answers, all 20 are printed exactly once, each printer's in the order listed, with nobody
-# pressing Print. A job for a printer the scheduler does not know fails, and is not tried again.
+# pressing Print. A job for a printer the scheduler does not know fails, and is not tried again;
+# one that finds the scheduler stopped waits for it to run again.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
@@ -85,6 +86,19 @@ check "a job for a printer that does not exist fails" wait_for $A11Y find \
   "Printing failed: see the run log. The job's files are kept."
 sleep 3  # three looks' worth: a waiting job would have been tried again by now
 check "and is not tried again" tried_not 21
+# The scheduler stopped altogether: a job that finds none to connect to waits for it too, and
+# prints once it runs again.
+cupsd_stop
+drop 22
+check "a job that finds no scheduler is tried again" wait_for tried_again 22 1
+check "and its panel says it waits" wait_for $A11Y find \
+  "Waiting for the print service to answer. Printing goes on when it does."
+cupsd_launch
+check "once the scheduler runs again, it prints" wait_for captured_at_least 21
+printed_and_gone() { [ ! -e "$JOBS/22.prn" ] && [ ! -e "$JOBS/22.prn.job" ]; }
+check "and its files are deleted" wait_for printed_and_gone
+check "printer capa: each job once, whole, in the order listed, that one too" \
+  printed_in_listed_order capa "$JOBS/"
 check "the program ends the orderly way" stopped_with_0
-check "nothing more was printed: 20 documents" test "$(captured)" -eq 20
+check "nothing more was printed: 21 documents" test "$(captured)" -eq 21
 finish
