@@ -16,9 +16,11 @@ MainWindow::MainWindow(const std::string& exePath, const WindowServices& service
     : exePath_(exePath),
       services_(services),
       view_(view),
+      recorder_(services.jobs.printing, loop),
       autoPrint_(loop),
       jobs_(PanelServices{services.jobs, loop}) {
   jobs_.AddObserver(jobsView);
+  jobs_.AddObserver(recorder_);
   jobs_.AddObserver(autoPrint_);
   if (services.jobsFolder != nullptr)
     jobsWatch_ = std::make_unique<JobsWatch>(*services.jobsFolder, loop, jobs_);
@@ -54,7 +56,7 @@ void MainWindow::Start() {
 // read or rewritten is logged and not kept: printing goes on without it.
 void MainWindow::OpenRecord() {
   if (services_.recordAppender == nullptr || services_.recordReplacer == nullptr) return;
-  auto record = std::make_unique<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
+  auto record = std::make_shared<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
                                             *services_.recordReplacer);
   try {
     record->Open(
@@ -65,6 +67,7 @@ void MainWindow::OpenRecord() {
     return;
   }
   record_ = std::move(record);
+  recorder_.SetRecord(record_);
 }
 
 // A true setting ticks the box, which writes it back as "true", as a click would; a false one

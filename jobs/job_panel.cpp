@@ -200,6 +200,11 @@ void JobPanel::Cancel() {
   ShowStatus("Cancelling\u2026", false);
 }
 
+void JobPanel::ShowEarlierOutcome(const std::string& text, bool problem) {
+  if (Printing()) return;
+  ShowStatus(text, problem);
+}
+
 void JobPanel::LeavePrinting() {
   if (press_) press_->Leave();
 }
@@ -235,7 +240,7 @@ void JobPanel::StartPress(int copies) {
   observers_.Changed(*this, JobChange::kProgress);
   PressThreadListener& listener = *this;
   press_ = std::make_unique<PressThread>(*job_, copies, *services_.jobs.printing, services_.loop,
-                                         listener);
+                                         listener, kFollowInterval, journal_);
   observers_.Changed(*this, JobChange::kPrinting);
 }
 
@@ -275,8 +280,8 @@ void JobPanel::EndPress(bool shown) {
   if (shown) observers_.Changed(*this, JobChange::kPrinting);
   for (const auto& line : lines) ToLog(kLogChannel, line);
   const bool deletes = !error && DeletesAfter(report);
-  if (deletes) DeleteJobFiles();
-  if (shown) TellEnd(end, report, error != nullptr, deletes);
+  const bool deleted = deletes && DeleteJobFiles();
+  if (shown) TellEnd(end, report, error != nullptr, deletes, deleted);
   if (error) std::rethrow_exception(error);
 }
 
@@ -287,13 +292,15 @@ bool JobPanel::DeletesAfter(const PressReport& report) const {
 }
 
 // As the job is gone from the list, its printer is no longer watched for it.
-void JobPanel::DeleteJobFiles() {
-  job_->DeleteFiles(false);
+bool JobPanel::DeleteJobFiles() {
+  const bool deleted = job_->DeleteFiles(false);
   StopWatchingPrinter();
   hidden_ = true;
+  return deleted;
 }
 
-void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted) {
+void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bool hides,
+                       bool deleted) {
   const Outcome told =
       failed ? Outcome{PressOutcome::kFailed, std::string("Printing failed.") + kFilesKept, true}
              : OutcomeOf(report);
@@ -310,12 +317,12 @@ void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bo
   end.spoolerJobs = report.documents;
   // A job printed whole and deleted is no longer shown; any other keeps its panel, which says
   // how the press ended.
-  if (!deleted) {
+  if (!hides) {
     statusText_ = told.text;
     statusProblem_ = told.problem;
   }
   observers_.PressEnded(*this, end);
-  observers_.Changed(*this, deleted ? JobChange::kHidden : JobChange::kStatus);
+  observers_.Changed(*this, hides ? JobChange::kHidden : JobChange::kStatus);
 }
 
 void JobPanel::StopWatchingPrinter() {

@@ -60,6 +60,12 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
     spooler.ClosePrinter();
     return Fail(listener, kStartDocError);
   }
+  // What the spooler holds is known before it holds any of the document.
+  if (const int started = spooler.StartedId(); started != 0 && !listener.DocumentStarted(started)) {
+    spooler.CancelDocument();
+    spooler.ClosePrinter();
+    return Fail(listener, kCopyNotRecorded);
+  }
   if (!spooler.StartPage()) {
     EndOrCancel(spooler);
     spooler.ClosePrinter();

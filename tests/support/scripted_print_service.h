@@ -94,6 +94,11 @@ class ScriptedSpooler : public Spooler {
     return true;
   }
   int DocumentId() const override { return id_; }
+  // The number the started document will have once ended.
+  int StartedId() const override {
+    std::lock_guard lock(script_.mutex);
+    return script_.nextId;
+  }
   void CancelDocument() override {
     std::lock_guard lock(script_.mutex);
     script_.calls.push_back("Cancel");

@@ -1,0 +1,251 @@
+// JobRecorder: the lines written as the job list tells, and what a job listed again is told.
+#include "record/job_recorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+#include "interfaces/exception.h"
+#include "logs/ulogs.h"
+
+namespace quillaven {
+namespace {
+
+RecordTime Now() {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
+// "on 2027-01-03 at 09:41:07", in local time.
+std::string OnDateAt(RecordTime at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  const std::tm* local = std::localtime(&seconds);
+  if (local == nullptr) return "at an unknown time";
+  char text[40];
+  std::strftime(text, sizeof text, "on %Y-%m-%d at %H:%M:%S", local);
+  return text;
+}
+
+// "12, 13, 14"
+std::string JobNumbers(const std::vector<std::int64_t>& jobs) {
+  std::string text;
+  for (const std::int64_t job : jobs) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(job);
+  }
+  return text;
+}
+
+// What the spooler said of the copies it was handed.
+struct Tally {
+  int printed = 0;
+  int waiting = 0;
+  int aborted = 0;
+  int cancelled = 0;
+  int unknown = 0;  // it no longer knows them, or did not answer
+
+  explicit Tally(const std::vector<SpoolJobState>& states) {
+    for (const SpoolJobState state : states) switch (state) {
+        case SpoolJobState::kCompleted:
+          ++printed;
+          break;
+        case SpoolJobState::kWaiting:
+        case SpoolJobState::kPrinting:
+          ++waiting;
+          break;
+        case SpoolJobState::kAborted:
+          ++aborted;
+          break;
+        case SpoolJobState::kCancelled:
+          ++cancelled;
+          break;
+        case SpoolJobState::kUnknown:
+        case SpoolJobState::kGone:
+          ++unknown;
+          break;
+      }
+  }
+
+  // "2 printed, 1 waiting to print"
+  std::string Text() const {
+    std::string text;
+    const auto add = [&text](int count, const char* what) {
+      if (count == 0) return;
+      if (!text.empty()) text += ", ";
+      text += std::to_string(count) + " " + what;
+    };
+    add(printed, "printed");
+    add(waiting, "waiting to print");
+    add(aborted, "aborted");
+    add(cancelled, "cancelled");
+    add(unknown, "not known to it any more");
+    return text;
+  }
+};
+
+}  // namespace
+
+// One job's journal: each copy's spooler number into the record, on the press's thread.
+class JobRecorder::Journal : public PressJournal {
+ public:
+  Journal(std::shared_ptr<JobRecord> record, std::string id)
+      : record_(std::move(record)), id_(std::move(id)) {}
+  bool CopyHanded(int spoolerJob) override {
+    try {
+      record_->CopyHanded(id_, spoolerJob, Now());
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+ private:
+  std::shared_ptr<JobRecord> record_;  // kept by a press that outlives the window
+  std::string id_;
+};
+
+JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop)
+    : questions_(service, loop) {}
+
+void JobRecorder::SetRecord(std::shared_ptr<JobRecord> record) { record_ = std::move(record); }
+
+template <typename Write>
+bool JobRecorder::Keep(Write&& write) {
+  try {
+    write();
+    return true;
+  } catch (const EInOutError& error) {
+    ToLog(kLogChannel, kRecordNotWritten + error.Message());
+    return false;
+  }
+}
+
+// The same data file as a recorded job (the same identity, size and modification time) is that
+// job listed again, under its id; any other is a new job.
+void JobRecorder::JobListed(JobPanel& panel) {
+  if (!record_) return;
+  const Job& job = panel.TheJob();
+  const RecordTime now = Now();
+  RecordEntry entry;
+  std::optional<RecordEntry> earlier;
+  if (job.DataIdentity() && job.DataStamp()) {
+    entry.data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
+    earlier = record_->SameFile(entry.data);
+  }
+  entry.id = earlier ? earlier->id : record_->NewId(now);
+  entry.origin = panel.Origin();
+  entry.name = job.ConvertedName();
+  entry.printer = job.PrinterName();
+  entry.ticketPath = job.TicketFileName();
+  entry.dataPath = job.DataFileName();
+  entry.copiesAsked = panel.GetCopies();
+  entry.listedAt = now;
+  if (!Keep([&] { record_->Listed(entry); })) {
+    panel.ShowEarlierOutcome(kNotRecordedStatus, true);
+    return;
+  }
+  ids_[&panel] = entry.id;
+  panel.SetJournal(std::make_shared<Journal>(record_, entry.id));
+  if (earlier) ShowEarlier(panel, *earlier);
+}
+
+void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
+  const std::string& data = panel.TheJob().DataFileName();
+  const bool withSpooler =
+      earlier.copiesOutstanding || earlier.outcome == JobOutcome::LeftWithSpooler;
+  if (withSpooler && !earlier.spoolerJobs.empty()) {
+    ToLog(kLogChannel, kRecordedWithSpooler + data);
+    panel.ShowEarlierOutcome("With the print service since " + OnDateAt(earlier.startedAt) +
+                                 ": asking it about " + std::to_string(earlier.spoolerJobs.size()) +
+                                 " copies\u2026",
+                             false);
+    // The answer dies with the questions, which die with this recorder.
+    questions_.Ask(earlier.spoolerJobs, [this, &panel, earlier](const auto& states) {
+      Answered(panel, earlier, states);
+    });
+    return;
+  }
+  if (earlier.outcome == JobOutcome::Printed) {
+    ToLog(kLogChannel, kRecordedAsPrinted + data);
+    panel.ShowEarlierOutcome(
+        "Printed " + OnDateAt(earlier.endedAt) + ": " + std::to_string(earlier.copiesPrinted) +
+            " of " + std::to_string(earlier.copiesAsked) + " copies. Print prints it again.",
+        false);
+  }
+}
+
+// The answer is for the job still listed under the same id; one removed meanwhile hears nothing.
+void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
+                           const std::vector<SpoolJobState>& states) {
+  const auto listed = ids_.find(&panel);
+  if (listed == ids_.end() || listed->second != earlier.id || panel.Printing()) return;
+  const Tally tally(states);
+  const std::string since = OnDateAt(earlier.startedAt);
+  const std::string jobs = JobNumbers(earlier.spoolerJobs);
+  const std::string& data = panel.TheJob().DataFileName();
+  if (tally.unknown == static_cast<int>(states.size()) &&
+      std::find(states.begin(), states.end(), SpoolJobState::kGone) == states.end()) {
+    // No answer at all: the record keeps the copies outstanding for a later start to ask.
+    ToLog(kLogChannel, kSpoolerAnswered + data + ": no answer (its jobs " + jobs + ")");
+    panel.ShowEarlierOutcome("With the print service since " + since +
+                                 "; it does not answer, so what became of the copies is not "
+                                 "known (its jobs " +
+                                 jobs + "). Print prints the job again.",
+                             true);
+    return;
+  }
+  const int handed = static_cast<int>(states.size());
+  const int neverHanded = std::max(earlier.copiesAsked - handed, 0);
+  ToLog(kLogChannel, kSpoolerAnswered + data + ": " + tally.Text() + " (its jobs " + jobs + ")");
+  PressEnd end;
+  end.name = earlier.name;
+  end.printer = earlier.printer;
+  end.ticketPath = earlier.ticketPath;
+  end.dataFile = earlier.dataPath;
+  end.origin = earlier.origin;
+  end.copiesAsked = earlier.copiesAsked;
+  end.copiesPrinted = tally.printed;
+  end.outcome = tally.waiting > 0                        ? PressOutcome::kLeftWithSpooler
+                : tally.aborted > 0 || tally.unknown > 0 ? PressOutcome::kFailed
+                : tally.cancelled > 0                    ? PressOutcome::kCancelled
+                : neverHanded > 0                        ? PressOutcome::kFailed
+                                                         : PressOutcome::kPrinted;
+  std::string text =
+      "Handed to the print service " + since + " (its jobs " + jobs + "): " + tally.Text() + ".";
+  if (neverHanded > 0)
+    text += " " + std::to_string(neverHanded) + " of " + std::to_string(earlier.copiesAsked) +
+            " copies were never handed over.";
+  if (end.outcome != PressOutcome::kPrinted) end.reason = text;
+  for (const std::int64_t job : earlier.spoolerJobs)
+    end.spoolerJobs.push_back(static_cast<int>(job));
+  end.started = earlier.startedAt;
+  end.ended = std::chrono::system_clock::now();
+  Keep([&] { record_->Ended(earlier.id, end); });
+  const bool problem =
+      end.outcome == PressOutcome::kFailed || end.outcome == PressOutcome::kCancelled;
+  panel.ShowEarlierOutcome(
+      text + (end.outcome == PressOutcome::kPrinted ? "" : " Print prints the job again."),
+      problem);
+}
+
+void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
+  if (!record_) return;
+  const auto listed = ids_.find(&panel);
+  if (listed == ids_.end()) return;
+  const std::string& id = listed->second;
+  if (!Keep([&] { record_->Ended(id, end); })) return;
+  if (end.filesDeleted)
+    Keep([&] {
+      record_->Deleted(id, std::chrono::time_point_cast<std::chrono::milliseconds>(end.ended));
+    });
+}
+
+void JobRecorder::JobRemoved(JobPanel& panel) {
+  const auto listed = ids_.find(&panel);
+  if (listed == ids_.end()) return;
+  if (record_ && panel.TheJob().FilesDeleted())
+    Keep([&] { record_->Deleted(listed->second, Now()); });
+  ids_.erase(listed);
+}
+
+}  // namespace quillaven
