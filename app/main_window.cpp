@@ -22,6 +22,7 @@ MainWindow::MainWindow(const std::string& exePath, const WindowServices& service
   jobs_.AddObserver(jobsView);
   jobs_.AddObserver(recorder_);
   jobs_.AddObserver(autoPrint_);
+  recorder_.SetOnItsOwn(&autoPrint_);
   if (services.jobsFolder != nullptr)
     jobsWatch_ = std::make_unique<JobsWatch>(*services.jobsFolder, loop, jobs_);
 }
@@ -95,6 +96,7 @@ void MainWindow::SetWatchJobs(bool ticked) {
 void MainWindow::SetAutoPrint(bool ticked) {
   SetSwitch(kAutoPrint, ticked);
   autoPrint_.SetOn(ticked);
+  recorder_.SetPrintsOnItsOwn(ticked);
 }
 
 // A job is listed once: a producer may both drop a ticket into the watched folder and hand it

@@ -42,7 +42,8 @@ struct Tally {
   int waiting = 0;
   int aborted = 0;
   int cancelled = 0;
-  int unknown = 0;  // it no longer knows them, or did not answer
+  int incomplete = 0;  // cut short as they were sent: they never print
+  int unknown = 0;     // it no longer knows them, or did not answer
 
   explicit Tally(const std::vector<SpoolJobState>& states) {
     for (const SpoolJobState state : states) switch (state) {
@@ -58,6 +59,9 @@ struct Tally {
           break;
         case SpoolJobState::kCancelled:
           ++cancelled;
+          break;
+        case SpoolJobState::kIncomplete:
+          ++incomplete;
           break;
         case SpoolJobState::kUnknown:
         case SpoolJobState::kGone:
@@ -78,6 +82,7 @@ struct Tally {
     add(waiting, "waiting to print");
     add(aborted, "aborted");
     add(cancelled, "cancelled");
+    add(incomplete, "cut short as it was sent");
     add(unknown, "not known to it any more");
     return text;
   }
@@ -108,6 +113,8 @@ JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop)
     : questions_(service, loop) {}
 
 void JobRecorder::SetRecord(std::shared_ptr<JobRecord> record) { record_ = std::move(record); }
+
+void JobRecorder::SetOnItsOwn(JobListObserver* printer) { onItsOwn_ = printer; }
 
 template <typename Write>
 bool JobRecorder::Keep(Write&& write) {
@@ -195,7 +202,8 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
     return;
   }
   const int handed = static_cast<int>(states.size());
-  const int neverHanded = std::max(earlier.copiesAsked - handed, 0);
+  // Copies that never reached the spooler whole: none of them can have printed.
+  const int unsent = tally.incomplete + std::max(earlier.copiesAsked - handed, 0);
   ToLog(kLogChannel, kSpoolerAnswered + data + ": " + tally.Text() + " (its jobs " + jobs + ")");
   PressEnd end;
   end.name = earlier.name;
@@ -208,24 +216,37 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
   end.outcome = tally.waiting > 0                        ? PressOutcome::kLeftWithSpooler
                 : tally.aborted > 0 || tally.unknown > 0 ? PressOutcome::kFailed
                 : tally.cancelled > 0                    ? PressOutcome::kCancelled
-                : neverHanded > 0                        ? PressOutcome::kFailed
+                : unsent > 0                             ? PressOutcome::kFailed
                                                          : PressOutcome::kPrinted;
   std::string text =
       "Handed to the print service " + since + " (its jobs " + jobs + "): " + tally.Text() + ".";
-  if (neverHanded > 0)
-    text += " " + std::to_string(neverHanded) + " of " + std::to_string(earlier.copiesAsked) +
-            " copies were never handed over.";
+  if (unsent > 0)
+    text += " " + std::to_string(unsent) + " of " + std::to_string(earlier.copiesAsked) +
+            " copies never reached it.";
   if (end.outcome != PressOutcome::kPrinted) end.reason = text;
   for (const std::int64_t job : earlier.spoolerJobs)
     end.spoolerJobs.push_back(static_cast<int>(job));
   end.started = earlier.startedAt;
   end.ended = std::chrono::system_clock::now();
-  Keep([&] { record_->Ended(earlier.id, end); });
+  if (!Keep([&] { record_->Ended(earlier.id, end); })) return;
+  // Only the copies that never reached the spooler may print on their own, and only when every
+  // other copy printed or waits there: a copy aborted, cancelled or of unknown fate waits for a
+  // person.
+  if (unsent > 0 && tally.aborted + tally.cancelled + tally.unknown == 0) {
+    panel.SetCopies(unsent);
+    if (onItsOwn_ != nullptr && printsOnItsOwn_) {
+      ToLog(kLogChannel, kUnsentCopiesPrinted + data);
+      panel.ShowEarlierOutcome("", false);
+      onItsOwn_->JobListed(panel);
+      return;
+    }
+    text += " Print prints them.";
+  } else if (end.outcome != PressOutcome::kPrinted) {
+    text += " Print prints the job again.";
+  }
   const bool problem =
       end.outcome == PressOutcome::kFailed || end.outcome == PressOutcome::kCancelled;
-  panel.ShowEarlierOutcome(
-      text + (end.outcome == PressOutcome::kPrinted ? "" : " Print prints the job again."),
-      problem);
+  panel.ShowEarlierOutcome(text, problem);
 }
 
 void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {

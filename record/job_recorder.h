@@ -29,6 +29,10 @@ inline constexpr char kRecordedWithSpooler[] =
     "Not printed on its own, its copies were with the print service: ";
 // Logged, with the job's data file and what the spooler answered, once it has.
 inline constexpr char kSpoolerAnswered[] = "The print service on the earlier copies of ";
+// Logged, with the job's data file, when the copies of an earlier run that never reached the
+// spooler print on their own.
+inline constexpr char kUnsentCopiesPrinted[] =
+    "Printed on its own, the copies that never reached the print service: ";
 // The status line of a job listed while the record cannot be written: it is not printed on its
 // own, as nothing of it could be accounted for after a crash.
 inline constexpr char kNotRecordedStatus[] =
@@ -41,6 +45,13 @@ class JobRecorder : public JobListObserver {
 
   // Jobs listed from now on are kept in record; none: nothing is kept.
   void SetRecord(std::shared_ptr<JobRecord> record);
+  // printer ("Print new jobs at once") is told again of a job listed whose earlier copies the
+  // spooler says never reached it whole, the others printed or waiting there: with its copies
+  // set to those, it prints them in its turn while printsOnItsOwn is set. None: such a job waits
+  // for Print.
+  void SetOnItsOwn(JobListObserver* printer);
+  // "Print new jobs at once" is ticked or not.
+  void SetPrintsOnItsOwn(bool on) { printsOnItsOwn_ = on; }
 
   // JobListObserver. Each writes its line before it returns; a line that cannot be written is
   // logged (kRecordNotWritten), never raised.
@@ -62,6 +73,8 @@ class JobRecorder : public JobListObserver {
 
   std::shared_ptr<JobRecord> record_;
   std::unordered_map<const JobPanel*, std::string> ids_;  // the record's id of each listed job
+  JobListObserver* onItsOwn_ = nullptr;
+  bool printsOnItsOwn_ = false;
   JobStateQuestions questions_;
 };
 

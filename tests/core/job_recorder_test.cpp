@@ -37,6 +37,8 @@ struct ProgramRun {
         std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
         30);
     recorder.SetRecord(record);
+    recorder.SetOnItsOwn(&autoPrinting);
+    recorder.SetPrintsOnItsOwn(autoPrint);
     jobs.AddObserver(view);
     jobs.AddObserver(recorder);
     jobs.AddObserver(autoPrinting);
@@ -229,6 +231,47 @@ TEST_F(JobRecorderTest, CopiesHandedWithNoEndRecordedAreAskedAboutLikeCopiesLeft
   EXPECT_EQ(Documents(), before);
   EXPECT_NE(panel.StatusText().find("2 printed."), std::string::npos) << panel.StatusText();
   EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::Printed);
+}
+
+// A run killed while it sent the second of three copies: the first printed, the second's document
+// never came whole (cancelled now, as it would wait in the queue) and the third was never handed
+// over. The next start prints the two that never reached the spooler, on its own, and no more.
+TEST_F(JobRecorderTest, CopiesThatNeverReachedTheSpoolerWholePrintOnTheirOwnAndNoMore) {
+  const std::string ticket = Ticket("a.prn", "copies=3\n");
+  const std::uint64_t copy = std::string("data of a.prn").size();
+  printing_.script.pauseAfter = copy;  // in the second copy's first write
+  std::string killed;
+  {
+    auto run = Start();
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    ASSERT_TRUE(loop_.RunUntil(
+        [&] { return printing_.script.Read<bool>([&] { return printing_.script.paused; }); }, 10s))
+        << "the second copy was not being sent within 10 s";
+    killed = testing::ReadBytes(recordPath_);
+    printing_.script.Release();
+  }
+  testing::WriteBytes(recordPath_, killed);
+  printing_.script.Change([&] {
+    printing_.script.pauseAfter = 0;
+    printing_.script.endings[kFirstId + 1] = SpoolJobState::kIncomplete;
+    // The spooler numbered the copy cut short: new documents have numbers of their own.
+    printing_.script.nextId = kFirstId + 10;
+  });
+  const int before = Documents();
+  auto run = Start();
+  run->jobs.AddJob(ticket, JobOrigin::kScan);
+  JobPanel& panel = run->Last();
+  Settle(*run, [&] { return panel.Hidden(); });
+  EXPECT_EQ(Documents(), before + 2) << "the two copies that never reached it, no more";
+  EXPECT_TRUE(LoggedLine(kUnsentCopiesPrinted + (folder_ / "jobs/a.prn")));
+  EXPECT_TRUE(printing_.script.Read<bool>([&] {
+    const auto& cancelled = printing_.script.cancelled;
+    return std::find(cancelled.begin(), cancelled.end(), kFirstId + 1) != cancelled.end();
+  })) << "the document cut short is cancelled";
+  const auto entries = RecordRead();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].outcome, JobOutcome::Printed);
+  EXPECT_TRUE(entries[0].filesDeleted);
 }
 
 // A job recorded as printed whose files stayed (here "Delete afte printing" was unticked; a
