@@ -90,6 +90,29 @@ struct Tally {
 
 }  // namespace
 
+// Whether copies of the job may still be with the spooler: a later start asks about them.
+bool WithSpooler(const RecordEntry& entry) {
+  return (entry.copiesOutstanding || entry.outcome == JobOutcome::LeftWithSpooler) &&
+         !entry.spoolerJobs.empty();
+}
+
+// The listing line of panel's job under id, asking for copies.
+RecordEntry ListingOf(const JobPanel& panel, const std::string& id, const RecordedFile& data,
+                      int copies, RecordTime now) {
+  const Job& job = panel.TheJob();
+  RecordEntry entry;
+  entry.id = id;
+  entry.origin = panel.Origin();
+  entry.name = job.ConvertedName();
+  entry.printer = job.PrinterName();
+  entry.ticketPath = job.TicketFileName();
+  entry.dataPath = job.DataFileName();
+  entry.data = data;
+  entry.copiesAsked = copies;
+  entry.listedAt = now;
+  return entry;
+}
+
 // One job's journal: each copy's spooler number into the record, on the press's thread.
 class JobRecorder::Journal : public PressJournal {
  public:
@@ -133,20 +156,17 @@ void JobRecorder::JobListed(JobPanel& panel) {
   if (!record_) return;
   const Job& job = panel.TheJob();
   const RecordTime now = Now();
-  RecordEntry entry;
+  RecordedFile data;
   std::optional<RecordEntry> earlier;
   if (job.DataIdentity() && job.DataStamp()) {
-    entry.data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
-    earlier = record_->SameFile(entry.data);
+    data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
+    earlier = record_->SameFile(data);
   }
-  entry.id = earlier ? earlier->id : record_->NewId(now);
-  entry.origin = panel.Origin();
-  entry.name = job.ConvertedName();
-  entry.printer = job.PrinterName();
-  entry.ticketPath = job.TicketFileName();
-  entry.dataPath = job.DataFileName();
-  entry.copiesAsked = panel.GetCopies();
-  entry.listedAt = now;
+  // Copies still with the spooler keep the count their press asked for, so a start cut short
+  // before the spooler answers leaves the same question for the next one.
+  const int copies = earlier && WithSpooler(*earlier) ? earlier->copiesAsked : panel.GetCopies();
+  const RecordEntry entry =
+      ListingOf(panel, earlier ? earlier->id : record_->NewId(now), data, copies, now);
   if (!Keep([&] { record_->Listed(entry); })) {
     panel.ShowEarlierOutcome(kNotRecordedStatus, true);
     return;
@@ -158,9 +178,7 @@ void JobRecorder::JobListed(JobPanel& panel) {
 
 void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
   const std::string& data = panel.TheJob().DataFileName();
-  const bool withSpooler =
-      earlier.copiesOutstanding || earlier.outcome == JobOutcome::LeftWithSpooler;
-  if (withSpooler && !earlier.spoolerJobs.empty()) {
+  if (WithSpooler(earlier)) {
     ToLog(kLogChannel, kRecordedWithSpooler + data);
     panel.ShowEarlierOutcome("With the print service since " + OnDateAt(earlier.startedAt) +
                                  ": asking it about " + std::to_string(earlier.spoolerJobs.size()) +
@@ -172,12 +190,14 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
     });
     return;
   }
-  if (earlier.outcome == JobOutcome::Printed) {
+  // A press that printed some copies before it failed is not printed again on its own either:
+  // the copies printed would print twice.
+  if (earlier.outcome == JobOutcome::Printed || earlier.copiesPrinted > 0) {
     ToLog(kLogChannel, kRecordedAsPrinted + data);
     panel.ShowEarlierOutcome(
         "Printed " + OnDateAt(earlier.endedAt) + ": " + std::to_string(earlier.copiesPrinted) +
             " of " + std::to_string(earlier.copiesAsked) + " copies. Print prints it again.",
-        false);
+        earlier.copiesPrinted < earlier.copiesAsked);
   }
 }
 
@@ -234,7 +254,9 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
   // person.
   if (unsent > 0 && tally.aborted + tally.cancelled + tally.unknown == 0) {
     panel.SetCopies(unsent);
-    if (onItsOwn_ != nullptr && printsOnItsOwn_) {
+    // The press to come asks for those copies only: a start that cuts it short counts them.
+    if (onItsOwn_ != nullptr && printsOnItsOwn_ &&
+        Keep([&] { record_->Listed(ListingOf(panel, earlier.id, earlier.data, unsent, Now())); })) {
       ToLog(kLogChannel, kUnsentCopiesPrinted + data);
       panel.ShowEarlierOutcome("", false);
       onItsOwn_->JobListed(panel);
