@@ -248,20 +248,22 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
     end.spoolerJobs.push_back(static_cast<int>(job));
   end.started = earlier.startedAt;
   end.ended = std::chrono::system_clock::now();
-  if (!Keep([&] { record_->Ended(earlier.id, end); })) return;
   // Only the copies that never reached the spooler may print on their own, and only when every
   // other copy printed or waits there: a copy aborted, cancelled or of unknown fate waits for a
-  // person.
-  if (unsent > 0 && tally.aborted + tally.cancelled + tally.unknown == 0) {
+  // person. Their press writes no end for the earlier copies: its own copy lines join theirs, so
+  // a start that cuts it short, or comes before it began, asks about all of them again and owes
+  // what is still missing, no more.
+  const bool printsRest = unsent > 0 && tally.aborted + tally.cancelled + tally.unknown == 0;
+  if (printsRest && onItsOwn_ != nullptr && printsOnItsOwn_) {
+    ToLog(kLogChannel, kUnsentCopiesPrinted + data);
     panel.SetCopies(unsent);
-    // The press to come asks for those copies only: a start that cuts it short counts them.
-    if (onItsOwn_ != nullptr && printsOnItsOwn_ &&
-        Keep([&] { record_->Listed(ListingOf(panel, earlier.id, earlier.data, unsent, Now())); })) {
-      ToLog(kLogChannel, kUnsentCopiesPrinted + data);
-      panel.ShowEarlierOutcome("", false);
-      onItsOwn_->JobListed(panel);
-      return;
-    }
+    panel.ShowEarlierOutcome("", false);
+    onItsOwn_->JobListed(panel);
+    return;
+  }
+  if (!Keep([&] { record_->Ended(earlier.id, end); })) return;
+  if (printsRest) {
+    panel.SetCopies(unsent);
     text += " Print prints them.";
   } else if (end.outcome != PressOutcome::kPrinted) {
     text += " Print prints the job again.";

@@ -62,8 +62,6 @@ std::vector<SpoolJobState> JobStateQuestions::StatesOf(const std::vector<std::in
     }
     const SpoolJobState state = status_->QueryJob(static_cast<int>(job));
     answered = state != SpoolJobState::kUnknown;
-    // A document cut short never prints: it is cancelled, not left to wait in the queue.
-    if (state == SpoolJobState::kIncomplete) status_->CancelJob(static_cast<int>(job));
     states.push_back(state);
   }
   return states;

@@ -33,8 +33,7 @@ class JobStateQuestions {
 
   // Asks the spooler about each of jobs, one after the other, and hands answer their states on
   // the loop's thread; once a question goes unanswered (kUnknown), the rest are not asked and are
-  // kUnknown too. A job whose document never came whole (kIncomplete) is cancelled as well.
-  // Answers come in the order asked. Call on the loop's thread.
+  // kUnknown too. Answers come in the order asked. Call on the loop's thread.
   void Ask(std::vector<std::int64_t> jobs, Answer answer);
 
  private:

@@ -234,8 +234,9 @@ TEST_F(JobRecorderTest, CopiesHandedWithNoEndRecordedAreAskedAboutLikeCopiesLeft
 }
 
 // A run killed while it sent the second of three copies: the first printed, the second's document
-// never came whole (cancelled now, as it would wait in the queue) and the third was never handed
-// over. The next start prints the two that never reached the spooler, on its own, and no more.
+// never came whole and the third was never handed over. The next start prints the two that never
+// reached the spooler, on its own, and no more; a start killed before it got to them leaves the
+// same two to the start after.
 TEST_F(JobRecorderTest, CopiesThatNeverReachedTheSpoolerWholePrintOnTheirOwnAndNoMore) {
   const std::string ticket = Ticket("a.prn", "copies=3\n");
   const std::uint64_t copy = std::string("data of a.prn").size();
@@ -258,16 +259,29 @@ TEST_F(JobRecorderTest, CopiesThatNeverReachedTheSpoolerWholePrintOnTheirOwnAndN
     printing_.script.nextId = kFirstId + 10;
   });
   const int before = Documents();
+  {
+    // Killed once the spooler had answered, before the press of the two copies began.
+    class Queued : public JobListObserver {
+     public:
+      void JobListed(JobPanel&) override { ++told; }
+      int told = 0;
+    } queued;
+    auto run = Start();
+    run->recorder.SetOnItsOwn(&queued);
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    ASSERT_TRUE(loop_.RunUntil([&] { return queued.told == 1; }, 10s))
+        << "the two copies were not put to print within 10 s";
+    EXPECT_EQ(run->Last().GetCopies(), 2);
+    killed = testing::ReadBytes(recordPath_);
+  }
+  testing::WriteBytes(recordPath_, killed);
+  EXPECT_EQ(Documents(), before);
   auto run = Start();
   run->jobs.AddJob(ticket, JobOrigin::kScan);
   JobPanel& panel = run->Last();
   Settle(*run, [&] { return panel.Hidden(); });
   EXPECT_EQ(Documents(), before + 2) << "the two copies that never reached it, no more";
   EXPECT_TRUE(LoggedLine(kUnsentCopiesPrinted + (folder_ / "jobs/a.prn")));
-  EXPECT_TRUE(printing_.script.Read<bool>([&] {
-    const auto& cancelled = printing_.script.cancelled;
-    return std::find(cancelled.begin(), cancelled.end(), kFirstId + 1) != cancelled.end();
-  })) << "the document cut short is cancelled";
   const auto entries = RecordRead();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].outcome, JobOutcome::Printed);
