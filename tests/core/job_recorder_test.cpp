@@ -106,7 +106,9 @@ TEST_F(JobRecorderTest, ListingsEndsAndDeletionsAreRecordedAsTheListTellsThem) {
     run->jobs.AddJob(Ticket("a.prn"), JobOrigin::kScan);
     run->jobs.AddJob(Ticket("b.prn"), JobOrigin::kHandOff);
     run->jobs.AddJob(Ticket("c.prn", "copies=2\n"), JobOrigin::kWatch);
+    // One after the other, so the spooler numbers the copies in this order.
     run->jobs[0].Print();
+    Settle(*run);
     run->jobs[2].Print();
     Settle(*run);
     run->jobs.Delete(run->jobs[1]);
