@@ -16,13 +16,13 @@ RecordTime Now() {
   return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
 
-// "on 2027-01-03 at 09:41:07", in local time.
-std::string OnDateAt(RecordTime at) {
+// "2027-01-03 at 09:41:07", in local time.
+std::string DateAt(RecordTime at) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
   const std::tm* local = std::localtime(&seconds);
-  if (local == nullptr) return "at an unknown time";
+  if (local == nullptr) return "an unknown time";
   char text[40];
-  std::strftime(text, sizeof text, "on %Y-%m-%d at %H:%M:%S", local);
+  std::strftime(text, sizeof text, "%Y-%m-%d at %H:%M:%S", local);
   return text;
 }
 
@@ -180,7 +180,7 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
   const std::string& data = panel.TheJob().DataFileName();
   if (WithSpooler(earlier)) {
     ToLog(kLogChannel, kRecordedWithSpooler + data);
-    panel.ShowEarlierOutcome("With the print service since " + OnDateAt(earlier.startedAt) +
+    panel.ShowEarlierOutcome("With the print service since " + DateAt(earlier.startedAt) +
                                  ": asking it about " + std::to_string(earlier.spoolerJobs.size()) +
                                  " copies\u2026",
                              false);
@@ -195,7 +195,7 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
   if (earlier.outcome == JobOutcome::Printed || earlier.copiesPrinted > 0) {
     ToLog(kLogChannel, kRecordedAsPrinted + data);
     panel.ShowEarlierOutcome(
-        "Printed " + OnDateAt(earlier.endedAt) + ": " + std::to_string(earlier.copiesPrinted) +
+        "Printed on " + DateAt(earlier.endedAt) + ": " + std::to_string(earlier.copiesPrinted) +
             " of " + std::to_string(earlier.copiesAsked) + " copies. Print prints it again.",
         earlier.copiesPrinted < earlier.copiesAsked);
   }
@@ -207,7 +207,7 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end() || listed->second != earlier.id || panel.Printing()) return;
   const Tally tally(states);
-  const std::string since = OnDateAt(earlier.startedAt);
+  const std::string since = DateAt(earlier.startedAt);
   const std::string jobs = JobNumbers(earlier.spoolerJobs);
   const std::string& data = panel.TheJob().DataFileName();
   if (tally.unknown == static_cast<int>(states.size()) &&
@@ -239,7 +239,7 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
                 : unsent > 0                             ? PressOutcome::kFailed
                                                          : PressOutcome::kPrinted;
   std::string text =
-      "Handed to the print service " + since + " (its jobs " + jobs + "): " + tally.Text() + ".";
+      "Handed to the print service on " + since + " (its jobs " + jobs + "): " + tally.Text() + ".";
   if (unsent > 0)
     text += " " + std::to_string(unsent) + " of " + std::to_string(earlier.copiesAsked) +
             " copies never reached it.";

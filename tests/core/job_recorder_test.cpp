@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -352,6 +353,10 @@ TEST_F(JobRecorderTest, WhenTheSpoolerDoesNotAnswerTheCopiesStayOutstanding) {
   Settle(run, [&] { return panel.StatusText().find("it does not answer") != std::string::npos; });
   EXPECT_EQ(silent.Documents(), 0);
   EXPECT_TRUE(panel.StatusIsProblem());
+  const std::string since = "With the print service since ";
+  ASSERT_EQ(panel.StatusText().rfind(since, 0), 0u) << panel.StatusText();
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(panel.StatusText()[since.size()])))
+      << "a date follows: " << panel.StatusText();
   EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::LeftWithSpooler) << "asked again next time";
 }
 
