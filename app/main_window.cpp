@@ -25,10 +25,13 @@ MainWindow::MainWindow(const std::string& exePath, const WindowServices& service
       services_(services),
       view_(view),
       kept_(services.jobs.files),
+      recorder_(services.jobs.printing, loop),
       autoPrint_(loop),
       jobs_(PanelServices{WithKept(services.jobs, kept_), loop}) {
   jobs_.AddObserver(jobsView);
+  jobs_.AddObserver(recorder_);
   jobs_.AddObserver(autoPrint_);
+  recorder_.SetOnItsOwn(&autoPrint_);
   if (services.jobsFolder != nullptr)
     jobsWatch_ = std::make_unique<JobsWatch>(*services.jobsFolder, loop, jobs_);
 }
@@ -64,7 +67,7 @@ void MainWindow::Start() {
 // read or rewritten is logged and not kept: printing goes on without it.
 void MainWindow::OpenRecord() {
   if (services_.recordAppender == nullptr || services_.recordReplacer == nullptr) return;
-  auto record = std::make_unique<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
+  auto record = std::make_shared<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
                                             *services_.recordReplacer);
   try {
     record->Open(
@@ -75,6 +78,7 @@ void MainWindow::OpenRecord() {
     return;
   }
   record_ = std::move(record);
+  recorder_.SetRecord(record_);
 }
 
 // Printed jobs kept past their days go before the scan; the folder is made when a job is kept.
@@ -121,6 +125,7 @@ void MainWindow::SetWatchJobs(bool ticked) {
 void MainWindow::SetAutoPrint(bool ticked) {
   SetSwitch(kAutoPrint, ticked);
   autoPrint_.SetOn(ticked);
+  recorder_.SetPrintsOnItsOwn(ticked);
 }
 
 // A job is listed once: a producer may both drop a ticket into the watched folder and hand it

@@ -20,6 +20,7 @@
 #include "interfaces/printer_catalog.h"
 #include "interfaces/process_environment.h"
 #include "record/job_record.h"
+#include "record/job_recorder.h"
 
 namespace quillaven {
 
@@ -65,7 +66,9 @@ class MainWindowView {
 class MainWindow {
  public:
   // Derives nothing yet: Start runs the start-up steps once the view has built its form. jobsView
-  // is the job list's first observer, "Print new jobs at once" its second.
+  // is the job list's first observer, the job record's recorder its second, so a job's listing is
+  // on disk (and what became of it before is on its panel) before "Print new jobs at once", the
+  // third, hears of it.
   MainWindow(const std::string& exePath, const WindowServices& services, EventLoop& loop,
              MainWindowView& view, JobListObserver& jobsView);
 
@@ -130,11 +133,12 @@ class MainWindow {
   ProgramPaths paths_;
   StringList printers_;
   JobFileList jobFiles_;
-  KeptJobs kept_;        // before the job list, whose jobs move printed files into it
-  AutoPrint autoPrint_;  // the job list's second observer, after its view
+  KeptJobs kept_;                      // before the job list, whose jobs move printed files into it
+  std::shared_ptr<JobRecord> record_;  // kept too by the presses that write its copy lines
+  JobRecorder recorder_;               // the job list's second observer, after its view
+  AutoPrint autoPrint_;                // its third
   JobList jobs_;
   std::unique_ptr<JobsWatch> jobsWatch_;
-  std::unique_ptr<JobRecord> record_;
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
 };

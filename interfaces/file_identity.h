@@ -23,4 +23,15 @@ struct FileIdentity {
   };
 };
 
+// A file's size and modification time, as the system gave them with its identity: with the
+// identity, they tell the same file, unchanged, from a new one or one written again.
+struct FileStamp {
+  std::uint64_t size = 0;
+  // The modification time on the system's own clock (nanoseconds since 1970 on Linux, 100 ns
+  // since 1601 on Windows); only ever compared for equality.
+  std::int64_t modified = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
 }  // namespace quillaven

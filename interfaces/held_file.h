@@ -25,6 +25,9 @@ class HeldFile {
   virtual bool ReadToEnd(std::string& text);
   // Which file is held, as it was when it was opened; none when the system cannot tell.
   virtual std::optional<FileIdentity> Identity() const { return std::nullopt; }
+  // Its size and modification time as they were when it was opened; none when the system cannot
+  // tell.
+  virtual std::optional<FileStamp> Stamp() const { return std::nullopt; }
 };
 
 }  // namespace quillaven

@@ -35,6 +35,9 @@ class Spooler {
   // The spooler's number for the document EndDocument last handed over, by which its printing
   // can be followed; 0 when the spooler gives none.
   virtual int DocumentId() const { return 0; }
+  // The spooler's number for the document StartDocument started, known before any of its bytes
+  // are sent; 0 when the spooler gives none, or no document is started.
+  virtual int StartedId() const { return 0; }
   // Abandons the started document, so nothing of it stays in the queue or reaches the printer.
   virtual void CancelDocument() = 0;
   virtual void ClosePrinter() = 0;

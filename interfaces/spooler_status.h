@@ -8,8 +8,11 @@ namespace quillaven {
 
 // Where a document handed to the spooler stands. The last four are final.
 enum class SpoolJobState {
-  kWaiting,    // queued, held, or stopped with its printer
-  kPrinting,   // being sent to the printer
+  kWaiting,   // queued, held, or stopped with its printer
+  kPrinting,  // being sent to the printer
+  // started, but its document never came whole: its sender went before it ended it (a program
+  // killed while it sent), so it will never print
+  kIncomplete,
   kUnknown,    // no answer now (spooler not reachable); ask again later
   kCompleted,  // printed
   kAborted,    // the printer or its driver gave up on it

@@ -107,22 +107,32 @@ void LeaveRewrittenJobFiles(const std::string& ticket, const std::string& data) 
   ToLog(kLogChannel, "Delete file " + data + kLeftForRewrittenTicket);
 }
 
+// How deleting a job's two files went.
+struct JobFilesDeleted {
+  Deleted ticket;
+  Deleted data;
+};
+
 // Deletes ticket, then data, logging one line for each. A path that leads to another file than
-// the one the job held (a new job under the same name) is left as it is, with its line. True when
-// the ticket was deleted.
-bool DeleteJobFilesLogged(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
+// the one the job held (a new job under the same name) is left as it is, with its line.
+JobFilesDeleted DeleteJobFilesLogged(FileLocks& files, const JobFilePath& ticket,
+                                     const JobFilePath& data) {
   const Deleted ticketDeleted = DeleteFile(files, ticket);
   LogDeletion(ticket.path, ticketDeleted, "Delete file ");
-  LogDeletion(data.path, DeleteFile(files, data), "Delete File ");
-  return ticketDeleted == Deleted::kYes;
+  const Deleted dataDeleted = DeleteFile(files, data);
+  LogDeletion(data.path, dataDeleted, "Delete File ");
+  return {ticketDeleted, dataDeleted};
 }
 
-// The same without a word in the log, as printing with deletion does, but for a path left.
-bool DeleteJobFilesQuietly(FileLocks& files, const JobFilePath& ticket, const JobFilePath& data) {
+// The same without a word in the log for a file deleted, as printing with deletion does: a path
+// left, and a file that could not be deleted (a read-only folder, say), still have their lines.
+JobFilesDeleted DeleteJobFilesQuietly(FileLocks& files, const JobFilePath& ticket,
+                                      const JobFilePath& data) {
   const Deleted ticketDeleted = DeleteFile(files, ticket);
-  if (ticketDeleted == Deleted::kLeft) LogLeft(ticket.path);
-  if (DeleteFile(files, data) == Deleted::kLeft) LogLeft(data.path);
-  return ticketDeleted == Deleted::kYes;
+  if (ticketDeleted != Deleted::kYes) LogDeletion(ticket.path, ticketDeleted, "Delete file ");
+  const Deleted dataDeleted = DeleteFile(files, data);
+  if (dataDeleted != Deleted::kYes) LogDeletion(data.path, dataDeleted, "Delete File ");
+  return {ticketDeleted, dataDeleted};
 }
 
 }  // namespace
@@ -178,11 +188,14 @@ void Job::LockFiles() {
   } else {
     Lock(services_.files, TicketFileName(), ticketFile_);
   }
-  if (dataFile_ && !dataIdentity_) dataIdentity_ = dataFile_->Identity();
+  if (dataFile_ && !dataIdentity_) {
+    dataIdentity_ = dataFile_->Identity();
+    dataStamp_ = dataFile_->Stamp();
+  }
   if (ticketFile_ && !ticketIdentity_) ticketIdentity_ = ticketFile_->Identity();
 }
 
-void Job::DeleteFiles(bool logEach) {
+bool Job::DeleteFiles(bool logEach) {
   const bool rewritten = TicketRewritten();
   UnlockFiles();
   const JobFilePath ticket{TicketFileNameOf(DataFileName()), ticketIdentity_};
@@ -190,16 +203,24 @@ void Job::DeleteFiles(bool logEach) {
   if (rewritten) {
     LeaveRewrittenJobFiles(ticket.path, data.path);
     ticketIdentity_.reset();  // the path stands for the new job now
-    return;
+    return false;
   }
   const bool keeps = !logEach && services_.kept != nullptr && services_.kept->Keeping();
-  const bool ticketDeleted =
-      keeps
-          ? services_.kept->Keep(ticket.path, ticket.held, data.path, data.held, ticketText_).ticket
-      : logEach ? DeleteJobFilesLogged(services_.files, ticket, data)
-                : DeleteJobFilesQuietly(services_.files, ticket, data);
+  JobFilesDeleted deleted{Deleted::kFailed, Deleted::kFailed};
+  if (keeps) {
+    // Moved out of the jobs folder counts as gone from it, as a deletion would be.
+    const KeptFiles kept =
+        services_.kept->Keep(ticket.path, ticket.held, data.path, data.held, ticketText_);
+    deleted = {kept.ticket ? Deleted::kYes : Deleted::kFailed,
+               kept.data ? Deleted::kYes : Deleted::kFailed};
+  } else {
+    deleted = logEach ? DeleteJobFilesLogged(services_.files, ticket, data)
+                      : DeleteJobFilesQuietly(services_.files, ticket, data);
+  }
   // The ticket held is gone, and its number may soon name a new file.
-  if (ticketDeleted && ticketIdentity_) ticketIdentity_.reset();
+  if (deleted.ticket == Deleted::kYes && ticketIdentity_) ticketIdentity_.reset();
+  filesDeleted_ = deleted.ticket == Deleted::kYes && deleted.data == Deleted::kYes;
+  return filesDeleted_;
 }
 
 // Read again through the descriptor that holds the ticket: the same file, as it is now. A ticket

@@ -72,13 +72,20 @@ class Job {
   // The ticket the job holds or held, also once freed: a path that leads to another file is
   // another job. None when it was never held, or once the job deleted it.
   const std::optional<FileIdentity>& TicketIdentity() const { return ticketIdentity_; }
+  // The data file the job holds or held, and its size and modification time when it was locked;
+  // none when it was never held or the system cannot tell.
+  const std::optional<FileIdentity>& DataIdentity() const { return dataIdentity_; }
+  const std::optional<FileStamp>& DataStamp() const { return dataStamp_; }
   // Frees the files, then deletes DataFileName() + ".job" and DataFileName(), each only while it
   // still leads to the file the job held there (any file, where it held none); logEach: one line
-  // each, as Delete logs them, otherwise a line only for a file left. A ticket written again in
-  // place since it was read is another job's: both files are left, each with its line. Without
-  // logEach (printed with "Delete afte printing") and while services.kept keeps jobs, the two
-  // files are moved there instead, by the same checks, one line each.
-  void DeleteFiles(bool logEach);
+  // each, as Delete logs them, otherwise a line only for a file left or one that could not be
+  // deleted. A ticket written again in place since it was read is another job's: both files are
+  // left, each with its line. Without logEach (printed with "Delete afte printing") and while
+  // services.kept keeps jobs, the two files are moved there instead, by the same checks, one line
+  // each. True when both files are gone from the jobs folder; false when either stays.
+  bool DeleteFiles(bool logEach);
+  // A DeleteFiles removed both files.
+  bool FilesDeleted() const { return filesDeleted_; }
 
   // Prints the data file once, as one raw document named ConvertedName() on PrinterName(),
   // through spooler, which belongs to the calling thread, telling listener of the bytes handed
@@ -104,6 +111,8 @@ class Job {
   // The files held, as they were when locked; kept once freed, for the deletion.
   std::optional<FileIdentity> dataIdentity_;
   std::optional<FileIdentity> ticketIdentity_;
+  std::optional<FileStamp> dataStamp_;
+  bool filesDeleted_ = false;
 };
 
 }  // namespace quillaven

@@ -237,6 +237,11 @@ void JobPanel::Cancel() {
   ShowStatus("Cancelling\u2026", false);
 }
 
+void JobPanel::ShowEarlierOutcome(const std::string& text, bool problem) {
+  if (Printing()) return;
+  ShowStatus(text, problem);
+}
+
 void JobPanel::LeavePrinting() {
   if (press_) press_->Leave();
 }
@@ -272,7 +277,7 @@ void JobPanel::StartPress(int copies) {
   observers_.Changed(*this, JobChange::kProgress);
   PressThreadListener& listener = *this;
   press_ = std::make_unique<PressThread>(*job_, copies, *services_.jobs.printing, services_.loop,
-                                         listener);
+                                         listener, kFollowInterval, journal_);
   observers_.Changed(*this, JobChange::kPrinting);
 }
 
@@ -312,8 +317,8 @@ void JobPanel::EndPress(bool shown) {
   if (shown) observers_.Changed(*this, JobChange::kPrinting);
   for (const auto& line : lines) ToLog(kLogChannel, line);
   const bool deletes = !error && DeletesAfter(report);
-  if (deletes) DeleteJobFiles();
-  if (shown) TellEnd(end, report, error != nullptr, deletes);
+  const bool deleted = deletes && DeleteJobFiles();
+  if (shown) TellEnd(end, report, error != nullptr, deletes, deleted);
   if (error) std::rethrow_exception(error);
 }
 
@@ -324,15 +329,17 @@ bool JobPanel::DeletesAfter(const PressReport& report) const {
 }
 
 // As the job is gone from the list, its printer is no longer watched for it.
-void JobPanel::DeleteJobFiles() {
-  job_->DeleteFiles(false);
+bool JobPanel::DeleteJobFiles() {
+  const bool deleted = job_->DeleteFiles(false);
   StopWatchingPrinter();
   hidden_ = true;
+  return deleted;
 }
 
 // An unattended press that only a print service without an answer kept back waits for it: told
 // as failed, with the wait as its reason, and Cancel works on it until it is tried again.
-void JobPanel::TellEnd(PressEnd& end, const PressReport& pressed, bool failed, bool deleted) {
+void JobPanel::TellEnd(PressEnd& end, const PressReport& pressed, bool failed, bool hides,
+                       bool deleted) {
   const PressReport report = WithWaitedCopies(pressed);
   if (wait_) end.started = wait_->started;
   const bool waits = !failed && unattended_ && pressed.OnlyUnanswered();
@@ -350,12 +357,12 @@ void JobPanel::TellEnd(PressEnd& end, const PressReport& pressed, bool failed, b
   end.filesDeleted = deleted;
   // A job printed whole and deleted is no longer shown; any other keeps its panel, which says
   // how the press ended.
-  if (!deleted) {
+  if (!hides) {
     statusText_ = told.text;
     statusProblem_ = told.problem;
   }
   observers_.PressEnded(*this, end);
-  observers_.Changed(*this, deleted ? JobChange::kHidden : JobChange::kStatus);
+  observers_.Changed(*this, hides ? JobChange::kHidden : JobChange::kStatus);
   if (waits) observers_.Changed(*this, JobChange::kPrinting);
 }
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "interfaces/event_loop.h"
 #include "jobs/job.h"
@@ -91,6 +92,12 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   // Whether a typed character may reach the copies box: nothing above "9" does.
   static bool CopiesKeyAccepted(char key) { return static_cast<unsigned char>(key) <= '9'; }
   bool DeleteAfterPrinting() const { return deleteAfterPrinting_; }
+  // Every press from now on tells journal of each copy before it is sent; null: none is told.
+  void SetJournal(std::shared_ptr<PressJournal> journal) { journal_ = std::move(journal); }
+  // What became of the job before it was listed (in an earlier run, as the job record tells):
+  // the status line says it, and "Print new jobs at once" passes the job over; Print still
+  // prints it. Nothing while a press runs.
+  void ShowEarlierOutcome(const std::string& text, bool problem);
   void SetDeleteAfterPrinting(bool ticked) { deleteAfterPrinting_ = ticked; }
 
   // Sends the chosen number of copies off the window's thread and follows them; nothing while a
@@ -161,10 +168,12 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   void EndPress(bool shown);
   void LeavePressRunning();
   bool DeletesAfter(const PressReport& report) const;
-  void DeleteJobFiles();
+  // True when both files went.
+  bool DeleteJobFiles();
   // Completes end (its times are set) from the job and report, tells the observers, then shows
-  // the outcome; failed: the press raised an error; deleted: the job's files went.
-  void TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted);
+  // the outcome; failed: the press raised an error; hides: printed with "Delete afte printing",
+  // the panel is no longer shown; deleted: the job's files went.
+  void TellEnd(PressEnd& end, const PressReport& report, bool failed, bool hides, bool deleted);
   // The press's report with the copies printed before it while the job waited for the service.
   PressReport WithWaitedCopies(const PressReport& report) const;
   // Fills what end says of the job and of its copies in report, as told.
@@ -187,6 +196,7 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   PrinterWatch* printerWatch_ = nullptr;           // none once the panel no longer watches
   std::unique_ptr<PressThread> press_;
   std::unique_ptr<ServiceWait> wait_;  // while it waits for the print service, or is tried again
+  std::shared_ptr<PressJournal> journal_;
   std::int32_t number_;
   int copies_ = kMinCopies;
   int progress_ = 0;

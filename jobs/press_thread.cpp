@@ -6,8 +6,12 @@
 namespace quillaven {
 
 PressThread::PressThread(Job& job, int copies, const PrintService& service, EventLoop& loop,
-                         PressThreadListener& listener, std::chrono::milliseconds followInterval)
-    : loop_(loop), listener_(listener), followInterval_(followInterval) {
+                         PressThreadListener& listener, std::chrono::milliseconds followInterval,
+                         std::shared_ptr<PressJournal> journal)
+    : loop_(loop),
+      listener_(listener),
+      followInterval_(followInterval),
+      journal_(std::move(journal)) {
   thread_ = std::thread([this, &job, copies, &service] { Run(job, copies, service); });
 }
 
@@ -20,7 +24,9 @@ void PressThread::Run(Job& job, int copies, const PrintService& service) {
   try {
     const auto spooler = service.NewSpooler();
     const auto status = service.NewStatus();
-    report_ = PrintPress(job, copies, *spooler, *status, *this, stop_, followInterval_).Run();
+    report_ =
+        PrintPress(job, copies, *spooler, *status, *this, stop_, followInterval_, journal_.get())
+            .Run();
   } catch (...) {
     error_ = std::current_exception();
     report_.copies = copies;

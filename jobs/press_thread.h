@@ -44,9 +44,12 @@ class PressThread : private PressListener {
 
   // Starts the press of copies of job at once, through a spooler and a status reader of its own.
   // job, its files held, and listener outlive the thread.
+  // journal, when there is one, is told of each copy before it is sent (see PrintPress); the
+  // thread keeps it as long as it runs.
   PressThread(Job& job, int copies, const PrintService& service, EventLoop& loop,
               PressThreadListener& listener,
-              std::chrono::milliseconds followInterval = kFollowInterval);
+              std::chrono::milliseconds followInterval = kFollowInterval,
+              std::shared_ptr<PressJournal> journal = nullptr);
   // Waits for the thread, which must have ended or be about to (see Abandon).
   ~PressThread() override;
   PressThread(const PressThread&) = delete;
@@ -86,6 +89,7 @@ class PressThread : private PressListener {
   EventLoop& loop_;
   PressThreadListener& listener_;
   std::chrono::milliseconds followInterval_;
+  std::shared_ptr<PressJournal> journal_;
   StopFlag stop_;
   Lifetime lifetime_;       // notices still waiting in the loop are dropped once this has gone
   bool abandoned_ = false;  // window's thread only

@@ -12,9 +12,14 @@ namespace {
 // The bytes of one copy, counted into the progress of the whole press.
 class CopyListener : public RawPrintListener {
  public:
-  CopyListener(PressListener& listener, StopFlag& stop, std::uint64_t before, std::uint64_t unit,
-               std::uint64_t total)
-      : listener_(listener), stop_(stop), before_(before), unit_(unit), total_(total) {}
+  CopyListener(PressListener& listener, StopFlag& stop, PressJournal* journal, std::uint64_t before,
+               std::uint64_t unit, std::uint64_t total)
+      : listener_(listener),
+        stop_(stop),
+        journal_(journal),
+        before_(before),
+        unit_(unit),
+        total_(total) {}
 
   void Log(const std::string& line) override { listener_.Log(line); }
   void Handed(std::size_t size) override {
@@ -22,10 +27,18 @@ class CopyListener : public RawPrintListener {
     listener_.Progress(before_ + std::min(sent_, unit_), total_);
   }
   bool StopRequested() override { return stop_.Raised(); }
+  bool DocumentStarted(int spoolerJob) override {
+    unrecorded_ = journal_ != nullptr && !journal_->CopyHanded(spoolerJob);
+    return !unrecorded_;
+  }
+  // The journal could not keep the copy's number: the copy was cancelled unsent.
+  bool Unrecorded() const { return unrecorded_; }
 
  private:
   PressListener& listener_;
   StopFlag& stop_;
+  PressJournal* journal_;
+  bool unrecorded_ = false;
   std::uint64_t before_;
   std::uint64_t unit_;
   std::uint64_t total_;
@@ -43,14 +56,15 @@ std::uint64_t CopyUnits(const std::string& dataFileName) {
 
 PrintPress::PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& status,
                        PressListener& listener, StopFlag& stop,
-                       std::chrono::milliseconds followInterval)
+                       std::chrono::milliseconds followInterval, PressJournal* journal)
     : job_(job),
       copies_(std::max(copies, 0)),
       spooler_(spooler),
       status_(status),
       listener_(listener),
       stop_(stop),
-      followInterval_(followInterval) {
+      followInterval_(followInterval),
+      journal_(journal) {
   report_.copies = copies_;
 }
 
@@ -82,13 +96,18 @@ void PrintPress::Send() {
       return;
     }
     listener_.Sending(copy + 1, copies_);
-    CopyListener copyListener(listener_, stop_, unit * copy, unit, total);
+    CopyListener copyListener(listener_, stop_, journal_, unit * copy, unit, total);
     switch (job_.PrintRaw(spooler_, copyListener)) {
       case RawPrintResult::kStopped:
         report_.stopped = true;
         return;
       case RawPrintResult::kFailed:
         ++report_.notSent;
+        // Without the record, no copy is sent that a later start could not account for.
+        if (copyListener.Unrecorded()) {
+          report_.notSent += copies_ - copy - 1;
+          return;
+        }
         continue;
       case RawPrintResult::kUnanswered:
         ++report_.notSent;

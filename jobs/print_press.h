@@ -10,6 +10,7 @@
 #include "interfaces/spooler.h"
 #include "interfaces/spooler_status.h"
 #include "jobs/job.h"
+#include "jobs/press_journal.h"
 #include "jobs/stop_flag.h"
 
 namespace quillaven {
@@ -69,8 +70,11 @@ class PressListener {
 class PrintPress : private StopListener {
  public:
   // spooler and status belong to the press's thread; job's files stay held while it runs.
+  // journal, when there is one, is told of each copy the spooler numbers before it is sent; one
+  // it cannot keep cancels that copy and sends no more (they count as not sent).
   PrintPress(Job& job, int copies, Spooler& spooler, SpoolerStatus& status, PressListener& listener,
-             StopFlag& stop, std::chrono::milliseconds followInterval = kFollowInterval);
+             StopFlag& stop, std::chrono::milliseconds followInterval = kFollowInterval,
+             PressJournal* journal = nullptr);
 
   // Sends each copy as one raw document (a copy that fails is logged and the next one still
   // goes), then follows the handed copies until every one has ended. A raised stop cuts the
@@ -98,6 +102,7 @@ class PrintPress : private StopListener {
   PressListener& listener_;
   StopFlag& stop_;
   std::chrono::milliseconds followInterval_;
+  PressJournal* journal_;
   std::vector<int> waiting_;  // spooler numbers of handed copies that have not ended
   int handed_ = 0;
   PressReport report_;

@@ -65,6 +65,12 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
     spooler.ClosePrinter();
     return Fail(listener, kStartDocError, met);
   }
+  // What the spooler holds is known before it holds any of the document.
+  if (const int started = spooler.StartedId(); started != 0 && !listener.DocumentStarted(started)) {
+    spooler.CancelDocument();
+    spooler.ClosePrinter();
+    return Fail(listener, kCopyNotRecorded);
+  }
   if (!spooler.StartPage()) {
     const SpoolerFailure met = spooler.LastFailure();
     EndOrCancel(spooler);

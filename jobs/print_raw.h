@@ -20,6 +20,8 @@ inline constexpr char kRawFileNotOpen[] = "ERROR: RAW file not open.";
 inline constexpr char kRawFileReadError[] = "ERROR: RAW file read failed.";
 inline constexpr char kWritePrinterError[] = "Error: WritePrinter()";
 inline constexpr char kEndDocError[] = "Error: EndDocPrinter()";
+inline constexpr char kCopyNotRecorded[] =
+    "Error: the job record cannot be written; the copy is cancelled unsent.";
 inline constexpr char kRawFileEmptyRefused[] =
     "ERROR: RAW file empty; the spooler takes no empty document.";
 
@@ -33,6 +35,9 @@ class RawPrintListener {
   virtual void Handed(std::size_t size) = 0;
   // Asked before each block is read: true abandons the document.
   virtual bool StopRequested() = 0;
+  // The spooler numbered the started document spoolerJob, before any of its bytes are sent;
+  // false cancels it unsent.
+  virtual bool DocumentStarted(int /*spoolerJob*/) { return true; }
 };
 
 enum class RawPrintResult {
@@ -52,7 +57,8 @@ enum class RawPrintResult {
 // the document stays in the queue; a document stopped part-way is cancelled like one that failed.
 // A step before the document is whole with the spooler that fails for want of an answer is
 // kUnanswered; an end of the document left unanswered is kFailed, as the document may print.
-// `dataFile` null: the data file is not open.
+// `dataFile` null: the data file is not open. A document the listener refuses once the spooler has
+// numbered it is cancelled before any byte is sent.
 RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
                                const std::string& documentName, HeldFile* dataFile,
                                RawPrintListener& listener);

@@ -37,6 +37,8 @@ class CupsSpooler : public Spooler {
   bool EndDocument() override;
   // The CUPS job number of the document last handed over.
   int DocumentId() const override { return handedJobId_; }
+  // The CUPS job number Create-Job answered with, before the document is sent.
+  int StartedId() const override { return jobId_; }
   // Drops the document's request, so the scheduler discards what it received of it, and asks it
   // to cancel the job.
   void CancelDocument() override;

@@ -84,8 +84,9 @@ PrinterStatus CupsSpoolerStatus::QueryPrinter(const std::string& name) {
 
 SpoolJobState CupsSpoolerStatus::QueryJob(int id) {
   ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(id));
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "job-state");
+  static const char* const kAttributes[] = {"job-state", "job-state-reasons"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                kAttributes);
   int status = 0;
   ipp_t* response = Ask(request, status);
   SpoolJobState job = SpoolJobState::kUnknown;
@@ -94,6 +95,12 @@ SpoolJobState CupsSpoolerStatus::QueryJob(int id) {
   } else if (response != nullptr && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
     if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
       job = JobState(ippGetInteger(state, 0));
+    // A job still waiting for the document its sender never ended (the scheduler keeps it so
+    // until its multiple-operation time-out).
+    ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD);
+    if (job == SpoolJobState::kWaiting && reasons != nullptr &&
+        ippContainsString(reasons, "job-incoming"))
+      job = SpoolJobState::kIncomplete;
   }
   ippDelete(response);
   return job;

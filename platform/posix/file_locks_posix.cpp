@@ -33,6 +33,11 @@ FileIdentity IdentityOfStat(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+FileStamp StampOfStat(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 // Reads up to size bytes, resuming after interruptions: the number read, 0 at the end, -1 on
 // failure.
 std::int64_t ReadSome(int fd, char* buffer, std::size_t size) {
@@ -45,18 +50,23 @@ std::int64_t ReadSome(int fd, char* buffer, std::size_t size) {
 class PosixHeldFile : public HeldFile {
  public:
   PosixHeldFile(int fd, const struct stat& info)
-      : fd_(fd), lockedSize_(info.st_size), identity_(IdentityOfStat(info)) {}
+      : fd_(fd),
+        lockedSize_(info.st_size),
+        identity_(IdentityOfStat(info)),
+        stamp_(StampOfStat(info)) {}
   bool Rewind() override { return lseek(fd_.Get(), 0, SEEK_SET) == 0; }
   std::int64_t Read(char* buffer, std::size_t size) override {
     return ReadSome(fd_.Get(), buffer, size);
   }
   bool ReadToEnd(std::string& text) override;
   std::optional<FileIdentity> Identity() const override { return identity_; }
+  std::optional<FileStamp> Stamp() const override { return stamp_; }
 
  private:
   Descriptor fd_;            // closing it frees the lock
   std::int64_t lockedSize_;  // the file's size when it was locked
   FileIdentity identity_;    // device and inode of the file the descriptor holds
+  FileStamp stamp_;          // its size and modification time when it was locked
 };
 
 // Asks for a byte more than the file had when it was locked: a regular file's read that ends short

@@ -29,6 +29,17 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// The open file's size and last write time; none when the system does not give them.
+std::optional<FileStamp> StampOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  const std::uint64_t written =
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime;
+  return FileStamp{(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                   static_cast<std::int64_t>(written)};
+}
+
 // Reads up to size bytes: the number read, 0 at the end, -1 on failure.
 std::int64_t ReadSome(HANDLE file, char* buffer, std::size_t size) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -39,7 +50,8 @@ std::int64_t ReadSome(HANDLE file, char* buffer, std::size_t size) {
 
 class Win32HeldFile : public HeldFile {
  public:
-  explicit Win32HeldFile(HANDLE file) : file_(file), identity_(IdentityOfHandle(file)) {}
+  explicit Win32HeldFile(HANDLE file)
+      : file_(file), identity_(IdentityOfHandle(file)), stamp_(StampOfHandle(file)) {}
   bool Rewind() override {
     LARGE_INTEGER start{};
     return SetFilePointerEx(file_.Get(), start, nullptr, FILE_BEGIN) != 0;
@@ -48,10 +60,12 @@ class Win32HeldFile : public HeldFile {
     return ReadSome(file_.Get(), buffer, size);
   }
   std::optional<FileIdentity> Identity() const override { return identity_; }
+  std::optional<FileStamp> Stamp() const override { return stamp_; }
 
  private:
   FileHandle file_;  // closing it ends the hold
   std::optional<FileIdentity> identity_;
+  std::optional<FileStamp> stamp_;  // as it was when the hold began
 };
 
 }  // namespace

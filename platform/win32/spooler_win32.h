@@ -35,6 +35,8 @@ class Win32Spooler : public Spooler {
   bool EndDocument() override;
   // The spooler's job number of the document last handed over.
   int DocumentId() const override { return handedJobId_; }
+  // The job number StartDocPrinterA returned, before the document's bytes are written.
+  int StartedId() const override { return static_cast<int>(jobId_); }
   // Cuts the started document short so that nothing of it is printed: deleted from its queue
   // (SetJobA, JOB_CONTROL_DELETE) and its spooling aborted (AbortPrinter); where the spooler holds
   // it all the same (Wine), the printer is never closed, as closing would print what it got.

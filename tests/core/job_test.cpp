@@ -142,6 +142,32 @@ TEST_F(JobTest, LocksAndUnlocksBothFilesWithOneLineEach) {
   EXPECT_TRUE(std::filesystem::exists(ticket));
 }
 
+// Printing deletes without a line for a file deleted, but a file that cannot be deleted has its
+// line, as Delete writes it (here the data file went before the job could delete it); the job
+// then knows its files are not gone.
+TEST_F(JobTest, AFileThatCannotBeDeletedAfterPrintingHasItsLineAndTheFilesAreNotTakenForGone) {
+  const std::string data = MakeJob("a.prn", "x", Ticket(folder_ / "a.prn"));
+  const std::string ticket = TicketFileNameOf(data);
+  Job job(ticket, services_);
+  job.LockFiles();
+  std::filesystem::remove(data);
+  LogLines();
+  EXPECT_FALSE(job.DeleteFiles(false));
+  EXPECT_FALSE(job.FilesDeleted());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Unlock file " + data, "Unlock file " + ticket,
+                                                  "Delete File " + data + ". Error."}));
+  EXPECT_FALSE(std::filesystem::exists(ticket)) << "the ticket went";
+
+  const std::string other = MakeJob("b.prn", "y", Ticket(folder_ / "b.prn"));
+  Job whole(TicketFileNameOf(other), services_);
+  whole.LockFiles();
+  LogLines();
+  EXPECT_TRUE(whole.DeleteFiles(false));
+  EXPECT_TRUE(whole.FilesDeleted());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Unlock file " + other,
+                                                  "Unlock file " + TicketFileNameOf(other)}));
+}
+
 TEST_F(JobTest, AFileThatCannotBeLockedStaysFreeAndTheJobStaysUsable) {
   const std::string ticket = TicketFileNameOf(folder_ / "later.prn");
   WriteBytes(ticket, Ticket(folder_ / "later.prn"));

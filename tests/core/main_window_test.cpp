@@ -14,6 +14,7 @@
 #include "fake_environment.h"
 #include "interfaces/directories.h"
 #include "job_list_fixture.h"
+#include "system_services.h"
 #include "test_folder.h"
 #include "views/history_rows.h"
 
@@ -185,6 +186,37 @@ TEST_F(MainWindowTest, KeptPrintedJobsArePrintedAgainAsNewJobsAndGoAfterTheirDay
   window = Open("KeepPrinted=0");
   EXPECT_FALSE(std::filesystem::exists(kept));
   EXPECT_FALSE(std::filesystem::exists(kept + ".job"));
+}
+
+// The window keeps the job record: a job printed in an earlier run whose files stayed is listed
+// at the next start with what became of it, and "Print new jobs at once" does not print it again.
+TEST_F(MainWindowTest, AJobPrintedInAnEarlierRunIsNotPrintedAgainOnItsOwn) {
+  WindowServices kept = services();
+  kept.recordAppender = &testing::SystemSyncedFileAppender();
+  kept.recordReplacer = &testing::SystemFileReplacer();
+  Ticket("a.prn");
+  {
+    SettingsList().SetText("");
+    MainWindow window(folder_ / "quillaven", kept, loop_, view_, jobsView_);
+    window.Start();
+    ASSERT_NE(window.Record(), nullptr);
+    ASSERT_EQ(window.Jobs().Count(), 1u);
+    JobPanel& panel = window.Jobs()[0];
+    panel.SetDeleteAfterPrinting(false);
+    panel.Print();
+    ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }))
+        << "the press did not end within 20 s";
+  }
+  ASSERT_EQ(printing_.Documents(), 1);
+  SettingsList().SetText("AutoPrint=true");
+  MainWindow window(folder_ / "quillaven", kept, loop_, view_, jobsView_);
+  window.Start();
+  ASSERT_EQ(window.Jobs().Count(), 1u);
+  loop_.RunUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_FALSE(window.Jobs()[0].Printing());
+  EXPECT_EQ(printing_.Documents(), 1) << "printed again on its own";
+  EXPECT_EQ(window.Jobs()[0].StatusText().rfind("Printed on ", 0), 0u)
+      << window.Jobs()[0].StatusText();
 }
 
 }  // namespace

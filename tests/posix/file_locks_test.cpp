@@ -78,6 +78,31 @@ TEST(FileLocksTest, AFileRenamedOverAHeldOneIsAnotherFile) {
   EXPECT_FALSE(locks.IdentityOf(folder / "missing"));
 }
 
+// The stamp is the file's size and modification time when it was locked: a later write changes
+// the file, not the stamp of the hold; the same file held again has the stamp it has now.
+TEST(FileLocksTest, AHeldFileKeepsTheSizeAndModificationTimeItWasLockedWith) {
+  TestFolder folder;
+  const std::string path = folder / "a.prn";
+  WriteBytes(path, "12345");
+  const struct timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  PosixFileLocks locks;
+  auto held = locks.LockFile(path);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(held->Stamp());
+  EXPECT_EQ(held->Stamp()->size, 5u);
+  EXPECT_EQ(held->Stamp()->modified, 1700000000123456789LL);
+  const FileStamp first = *held->Stamp();
+  held.reset();
+
+  WriteBytes(path, "123456");
+  held = locks.LockFile(path);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(held->Stamp());
+  EXPECT_NE(*held->Stamp(), first) << "written again, the file is not as it was";
+  EXPECT_EQ(held->Stamp()->size, 6u);
+}
+
 TEST(FileLocksTest, OnlyExistingRegularFilesCanBeHeld) {
   TestFolder folder;
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);

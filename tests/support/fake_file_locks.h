@@ -53,7 +53,8 @@ class FakeFileLocks : public FileLocks {
         : locks_(locks),
           path_(std::move(path)),
           bytes_(std::move(bytes)),
-          identity_(IdentityOfBytes(bytes_)) {
+          identity_(IdentityOfBytes(bytes_)),
+          stamp_(StampOf(path_, bytes_)) {
       locks_.held_.insert(path_);
       locks_.heldFiles_.insert(identity_);
     }
@@ -72,6 +73,7 @@ class FakeFileLocks : public FileLocks {
       return static_cast<std::int64_t>(count);
     }
     std::optional<FileIdentity> Identity() const override { return identity_; }
+    std::optional<FileStamp> Stamp() const override { return stamp_; }
 
    private:
     FakeFileLocks& locks_;
@@ -79,7 +81,16 @@ class FakeFileLocks : public FileLocks {
     std::string bytes_;
     std::size_t position_ = 0;
     FileIdentity identity_;
+    FileStamp stamp_;
   };
+
+  // The bytes' size and the file's modification time as the C++ library tells it.
+  static FileStamp StampOf(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    return {bytes.size(),
+            error ? 0 : static_cast<std::int64_t>(written.time_since_epoch().count())};
+  }
 
   static FileIdentity IdentityOfBytes(const std::string& bytes) {
     return {bytes.size(), std::hash<std::string>()(bytes)};

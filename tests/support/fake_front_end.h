@@ -98,6 +98,10 @@ class InstantPrintService : public PrintService {
       return true;
     }
     int DocumentId() const override { return id_; }
+    int StartedId() const override {
+      std::lock_guard lock(service_.mutex_);
+      return service_.documents_ + 1;
+    }
     void CancelDocument() override {}
     void ClosePrinter() override {}
 

@@ -51,6 +51,10 @@ class FakeSpooler : public Spooler {
     return ended;
   }
   int DocumentId() const override { return documentId_; }
+  // The number the document being written will have once ended; 0 without numbers.
+  int StartedId() const override {
+    return firstId != 0 ? firstId + static_cast<int>(documents.size()) : 0;
+  }
   void CancelDocument() override {
     Call("CancelDocument", "CancelDocument");
     document.clear();

@@ -108,6 +108,11 @@ class ScriptedSpooler : public Spooler {
   }
   int DocumentId() const override { return id_; }
   SpoolerFailure LastFailure() const override { return failure_; }
+  // The number the started document will have once ended.
+  int StartedId() const override {
+    std::lock_guard lock(script_.mutex);
+    return script_.nextId;
+  }
   void CancelDocument() override {
     std::lock_guard lock(script_.mutex);
     script_.calls.push_back("Cancel");

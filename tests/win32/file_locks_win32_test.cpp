@@ -73,6 +73,34 @@ TEST_F(FileLocksTest, AHeldFileKeepsItsNameAndAFileRenamedInOnceItIsFreeIsAnothe
   EXPECT_FALSE(locks_.IdentityOf(folder_ / "missing"));
 }
 
+// The stamp is the size and last write time the hold began with; a file written again since is
+// not as it was.
+TEST_F(FileLocksTest, AHeldFileKeepsTheSizeAndLastWriteTimeItWasHeldWith) {
+  const std::string path = File("a.prn", "12345");
+  {
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME written{0x12345670u, 0x01d9a000u};
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+  }
+  auto held = locks_.LockFile(path);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(held->Stamp());
+  EXPECT_EQ(held->Stamp()->size, 5u);
+  EXPECT_EQ(held->Stamp()->modified, static_cast<std::int64_t>(0x01d9a00012345670ULL));
+  const FileStamp first = *held->Stamp();
+  held.reset();
+
+  WriteBytes(path, "123456");
+  held = locks_.LockFile(path);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(held->Stamp());
+  EXPECT_NE(*held->Stamp(), first) << "written again, the file is not as it was";
+  EXPECT_EQ(held->Stamp()->size, 6u);
+}
+
 TEST_F(FileLocksTest, AFileHeldByAnotherProcessIsRefusedHereUntilThatProcessEnds) {
   const std::string path = File("a.prn.job");
   NamedEvent ready("held");

@@ -230,6 +230,22 @@ TEST_F(AnsiFolderTest, TicketsAreListedAndTheirFilesDeleted) {
   EXPECT_FALSE(IsFile(jobs + "plain.job"));
   EXPECT_FALSE(IsFile(jobs + "plain"));
   EXPECT_EQ(lines_.Count(), 0u);
+
+  // A read-only data file is not deleted after printing, and says so in the run log.
+  ASSERT_TRUE(WriteAnsiFile(jobs + "stays", "x"));
+  ASSERT_TRUE(WriteAnsiFile(jobs + "stays.job", "file=" + jobs + "stays\r\nprinter=cap\r\n"));
+  ASSERT_TRUE(SetFileAttributesA((jobs + "stays").c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    Job job(jobs + "stays.job", {locks, text});
+    job.LockFiles();
+    lines_.Clear();
+    EXPECT_FALSE(job.DeleteFiles(false));
+  }
+  EXPECT_TRUE(IsFile(jobs + "stays"));
+  std::vector<std::string> left;
+  for (std::size_t i = 0; i < lines_.Count(); ++i) left.push_back(lines_[i]);
+  EXPECT_EQ(left.back(), "Delete File " + jobs + "stays. Error.");
+  SetFileAttributesA((jobs + "stays").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The press measures the job's data file for its progress: the bytes of every copy.

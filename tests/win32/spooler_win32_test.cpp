@@ -232,6 +232,30 @@ TEST_F(SpoolerTest, TheSpoolerAnswersForPrintersAndForTheDocumentsItWasHanded) {
   EXPECT_EQ(status->QueryJob(id + 1000), SpoolJobState::kGone) << "a document never handed over";
 }
 
+// StartDocPrinterA gives the document its job number before any byte is written, so it can be
+// kept before the document is sent; it is the number the document is handed over under, and the
+// spooler answers for it.
+TEST_F(SpoolerTest, ADocumentsNumberIsKnownOnceStartedAndItIsTheNumberAskedAbout) {
+  Win32PrintService service;
+  const auto spooler = service.NewSpooler();
+  EXPECT_EQ(spooler->StartedId(), 0) << "no document started";
+  ASSERT_TRUE(spooler->OpenPrinter(kQueue));
+  ASSERT_TRUE(spooler->StartDocument("Numbered   "));
+  const int started = spooler->StartedId();
+  EXPECT_NE(started, 0);
+  ASSERT_TRUE(spooler->StartPage());
+  ASSERT_TRUE(spooler->Write("numbered", 8));
+  spooler->EndPage();
+  ASSERT_TRUE(spooler->EndDocument());
+  EXPECT_EQ(spooler->DocumentId(), started);
+  EXPECT_EQ(spooler->StartedId(), 0) << "handed over, no document is started";
+  spooler->ClosePrinter();
+  const SpoolJobState state = service.NewStatus()->QueryJob(started);
+  EXPECT_TRUE(state == SpoolJobState::kCompleted || state == SpoolJobState::kPrinting ||
+              state == SpoolJobState::kWaiting)
+      << static_cast<int>(state);
+}
+
 TEST(SpoolerStatusBitsTest, DocumentAndPrinterStatusBitsMapToTheirStates) {
   const struct {
     unsigned long bits;
