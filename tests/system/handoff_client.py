@@ -175,7 +175,12 @@ def main():
     if mode == "pieces":
         hold(client, pieces)
     elif mode == "close":
-        send(client, pieces)
+        # The listener may reset a connection it refuses (another user's) before the text is
+        # written: the sender is gone either way, which is what this mode plays.
+        try:
+            send(client, pieces)
+        except (ConnectionResetError, BrokenPipeError):
+            pass
         client.close()
     elif mode == "reset":
         send(client, pieces)
