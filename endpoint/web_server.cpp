@@ -3,6 +3,7 @@
 // wait so the longest waiting one makes room at the limit.
 #include "endpoint/web_server.h"
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -70,17 +71,15 @@ class WebServer::State : public std::enable_shared_from_this<WebServer::State> {
         owners_(owners),
         handler_(handler),
         allowed_(std::move(allowed)),
-        log_(std::move(log)),
-        rules_(options.port) {}
+        log_(std::move(log)) {}
 
   void Listen();
   void Run() {
     thread_ = std::thread([this] { io_.run(); });
   }
-  void Stop() {
-    io_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
+  // Once stopped, the connections are closed and what they wait for is run out, so none of them
+  // outlives the server's state.
+  void Stop();
 
   std::uint16_t port_ = 0;
   const WebServerOptions options_;
@@ -88,11 +87,11 @@ class WebServer::State : public std::enable_shared_from_this<WebServer::State> {
   WebHandler& handler_;
   std::function<std::set<std::string>()> allowed_;
   std::function<void(const std::string&)> log_;
-  WebRules rules_;
   asio::io_context io_;
   std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
   std::list<std::weak_ptr<Connection>> connections_;
   std::thread thread_;
+  std::atomic<bool> stopped_{false};
 
   void Refused(const std::string& reason, const std::string& origin) {
     log_(kWebRefused + reason + " (origin " + (origin.empty() ? "none" : origin) + ")");
@@ -106,7 +105,8 @@ class WebServer::State : public std::enable_shared_from_this<WebServer::State> {
 
 class WebServer::State::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(State& state, tcp::socket socket) : state_(state), stream_(std::move(socket)) {}
+  Connection(std::shared_ptr<State> state, tcp::socket socket)
+      : keep_(std::move(state)), state_(*keep_), stream_(std::move(socket)) {}
 
   void Begin(WebPeer peer) {
     peer_ = peer;
@@ -115,6 +115,11 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   // Whether it waits for a whole request, and since when.
   bool Waiting() const { return waiting_; }
   std::chrono::steady_clock::time_point WaitingSince() const { return since_; }
+  void Close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.socket().close(ignored);
+  }
   // Closed to make room for a new connection.
   void Drop() {
     state_.Refused("too many connections; the one waiting longest closed", std::string());
@@ -128,14 +133,10 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   void Judge();
   void Answer(WebAnswer answer, bool close);
   void Refuse(int status, const std::string& reason, bool close);
-  void Close() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.socket().close(ignored);
-  }
   // A read that did not give a whole request: the bound passed, or the client went.
   void ReadFailed(beast::error_code error);
 
+  std::shared_ptr<State> keep_;  // the server's state outlives its connections
   State& state_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
@@ -147,6 +148,7 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
 };
 
 void WebServer::State::Connection::ReadRequest() {
+  if (state_.stopped_) return Close();
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(state_.options_.maxHeader));
   parser_->body_limit(state_.options_.maxBody);
@@ -167,10 +169,10 @@ void WebServer::State::Connection::ReadFailed(beast::error_code error) {
     return Refuse(431, "headers too large", true);
   else if (error == http::error::body_limit)
     return Refuse(413, "body too large", true);
-  else if (error != http::error::end_of_stream && error != asio::error::eof &&
-           error != asio::error::operation_aborted && error != asio::error::connection_reset &&
-           buffer_.size() + (parser_ && parser_->got_some() ? 1 : 0) > 0)
+  else if (error.category() == http::make_error_code(http::error::bad_method).category() &&
+           error != http::error::end_of_stream && error != http::error::partial_message)
     return Refuse(400, "malformed request", true);
+  // Otherwise the client went before its request was whole: there is no one to answer.
   Close();
 }
 
@@ -224,12 +226,12 @@ void WebServer::State::Connection::Judge() {
   facts.contentType = header("content-type");
   facts.asksPreflight = request.headers.count("access-control-request-method") > 0;
   request.origin = facts.origin.value_or(std::string());
-  const WebVerdict verdict = state_.rules_.Judge(facts, state_.allowed_());
+  const WebVerdict verdict = WebRules(state_.port_).Judge(facts, state_.allowed_());
 
   if (verdict.kind == WebVerdict::Kind::kRefuse) {
     state_.Refused(verdict.reason, request.origin);
-    return Answer(WebAnswer::Json(verdict.status, ErrorJson(verdict.reason)),
-                  !message.keep_alive());
+    // A refused request ends its connection: nothing more is taken from that client on it.
+    return Answer(WebAnswer::Json(verdict.status, ErrorJson(verdict.reason)), true);
   }
   if (verdict.kind == WebVerdict::Kind::kPreflight) {
     WebAnswer answer{204, {}, {}};
@@ -243,23 +245,21 @@ void WebServer::State::Connection::Judge() {
   const bool close = !message.keep_alive();
   const bool anyOrigin = request.path == kWebClientPath;
   answering_ = true;
-  auto weak = weak_from_this();
-  auto executor = stream_.get_executor();
-  state_.handler_.Handle(request, [weak, executor, close, anyOrigin,
+  state_.handler_.Handle(request, [self = shared_from_this(), close, anyOrigin,
                                    origin = request.origin](WebAnswer answer) {
-    // The answer goes back on the server's thread; a connection gone meanwhile takes none.
-    asio::post(executor, [weak, close, anyOrigin, origin, answer = std::move(answer)]() mutable {
-      const auto self = weak.lock();
-      if (!self) return;
-      if (anyOrigin) {
-        answer.headers.emplace_back("Access-Control-Allow-Origin", "*");
-      } else {
-        answer.headers.emplace_back("Access-Control-Allow-Origin", origin);
-        answer.headers.emplace_back("Vary", "Origin");
-      }
-      self->answering_ = false;
-      self->Answer(std::move(answer), close);
-    });
+    // The answer goes back on the server's thread; a server stopped meanwhile takes none.
+    if (self->state_.stopped_) return;
+    asio::post(self->stream_.get_executor(),
+               [self, close, anyOrigin, origin, answer = std::move(answer)]() mutable {
+                 if (anyOrigin) {
+                   answer.headers.emplace_back("Access-Control-Allow-Origin", "*");
+                 } else {
+                   answer.headers.emplace_back("Access-Control-Allow-Origin", origin);
+                   answer.headers.emplace_back("Vary", "Origin");
+                 }
+                 self->answering_ = false;
+                 self->Answer(std::move(answer), close);
+               });
   });
 }
 
@@ -285,6 +285,18 @@ void WebServer::State::Connection::Answer(WebAnswer answer, bool close) {
         if (error || close) return self->Close();
         self->ReadRequest();
       });
+}
+
+void WebServer::State::Stop() {
+  if (stopped_.exchange(true)) return;
+  io_.stop();
+  if (thread_.joinable()) thread_.join();
+  beast::error_code ignored;
+  for (auto& acceptor : acceptors_) acceptor->close(ignored);
+  for (const auto& weak : connections_)
+    if (const auto connection = weak.lock()) connection->Close();
+  io_.restart();
+  io_.poll();
 }
 
 void WebServer::State::Listen() {
@@ -353,7 +365,7 @@ void WebServer::State::Admit(tcp::socket socket) {
   const auto owner = owners_.OwnerOf(
       {client.address().to_string(), client.port(), server.address().to_string(), server.port()},
       who);
-  auto connection = std::make_shared<Connection>(*this, std::move(socket));
+  auto connection = std::make_shared<Connection>(shared_from_this(), std::move(socket));
   connections_.push_back(connection);
   connection->Begin(PeerOf(owner));
 }
