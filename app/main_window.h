@@ -9,6 +9,7 @@
 
 #include "base/program_paths.h"
 #include "base/string_list.h"
+#include "endpoint/web_endpoint.h"
 #include "intake/auto_print.h"
 #include "intake/job_file_list.h"
 #include "intake/job_list.h"
@@ -27,6 +28,8 @@ namespace quillaven {
 // while it is not.
 inline constexpr char kHandOffListedByWatch[] = "Hand-off of a job the watch has listed already: ";
 inline constexpr char kHandOffListed[] = "Hand-off of a job listed already: ";
+// Logged, with the port, once the endpoint for web pages listens.
+inline constexpr char kWebListening[] = "Web pages may print: listening on port ";
 
 // What the window works through: the jobs' platform services, and those of the Settings page and
 // the start-up reports; they outlive the window.
@@ -42,6 +45,8 @@ struct WindowServices {
   // What the job record is written through; either none: no record is kept.
   const SyncedFileAppender* recordAppender = nullptr;
   const FileReplacer* recordReplacer = nullptr;
+  // Who holds a web page's connection; none: no port is opened for web pages.
+  const ConnectionOwners* webOwners = nullptr;
 };
 
 // What the model asks of the window it runs in.
@@ -71,7 +76,8 @@ class MainWindow {
 
   // The start-up steps after the form: Jobs page, "Minimize on exit" from the settings, the
   // paths, the memo, the start-up reports, the scan of the jobs folder, then the watch of it when
-  // "Watch the jobs folder" is set. Throws what a step raises.
+  // "Watch the jobs folder" is set, and the endpoint for web pages with "Let web pages print".
+  // Throws what a step raises.
   void Start();
 
   // "Minimize on exit" is ticked or not: the setting follows it (in memory).
@@ -112,10 +118,12 @@ class MainWindow {
  private:
   void LoadMinimizeOnExit();
   void OpenRecord();
+  void OpenWebEndpoint();
   void EndPrinting();
 
   std::string exePath_;
   WindowServices services_;
+  EventLoop& loop_;
   MainWindowView& view_;
   ProgramPaths paths_;
   StringList printers_;
@@ -124,6 +132,7 @@ class MainWindow {
   JobList jobs_;
   std::unique_ptr<JobsWatch> jobsWatch_;
   std::unique_ptr<JobRecord> record_;
+  std::unique_ptr<WebEndpoint> web_;  // with "Let web pages print" ticked
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include "base/string_list.h"
@@ -17,6 +18,10 @@ inline constexpr char kWatchJobs[] = "WatchJobs";
 inline constexpr char kAutoPrint[] = "AutoPrint";
 // How many days the job record keeps a job; missing or no number: kDefaultKeepHistoryDays.
 inline constexpr char kKeepHistory[] = "KeepHistory";
+// "Let web pages print": a truth value; off (missing), no port is open for web pages.
+inline constexpr char kWebPrint[] = "WebPrint";
+// The origins allowed to print from web pages: exact "scheme://host[:port]", space-separated.
+inline constexpr char kWebOrigins[] = "WebOrigins";
 // The longest settings file that is read: the program writes a few short lines, and a file beyond
 // this is no settings file of its.
 inline constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
@@ -48,5 +53,8 @@ void SetSwitch(const char* key, bool on);
 // A count of days (KeepHistory): the key's whole number, 0 for a negative one, fallback when it
 // is missing or no number.
 int DaysValue(const char* key, int fallback);
+
+// A key's value as a set of words (WebOrigins): split at blanks, empty ones dropped.
+std::set<std::string> WordsValue(const char* key);
 
 }  // namespace quillaven

@@ -10,7 +10,10 @@ AutoPrint::AutoPrint(EventLoop& loop) : loop_(loop) {}
 void AutoPrint::SetOn(bool on) {
   on_ = on;
   if (on) return;
-  for (auto& [name, printer] : printers_) printer.waiting.clear();
+  // Web pages' jobs wait on: they print whatever the box says.
+  for (auto& [name, printer] : printers_)
+    std::erase_if(printer.waiting,
+                  [](const JobPanel* panel) { return panel->Origin() != JobOrigin::kWeb; });
 }
 
 void AutoPrint::Stop() {
@@ -18,9 +21,10 @@ void AutoPrint::Stop() {
   printers_.clear();
 }
 
-// The press starts once the listing has ended, so the job's lines come after "Add Job: ".
+// The press starts once the listing has ended, so the job's lines come after "Add Job: ". A job
+// a web page sent prints at once whatever the box says: the page asked for it to print.
 void AutoPrint::JobListed(JobPanel& panel) {
-  if (!on_ || stopped_) return;
+  if ((!on_ && panel.Origin() != JobOrigin::kWeb) || stopped_) return;
   const std::string& printer = panel.TheJob().PrinterName();
   printers_[printer].waiting.push_back(&panel);
   PostNext(printer);

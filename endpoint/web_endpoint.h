@@ -1,0 +1,80 @@
+// WebEndpoint: the contract web pages print through, on the endpoint's server: the printers, a
+// job sent, its state and its deletion. Requests come on the server's thread; what touches the job
+// list runs on the window's thread through the event loop, and the answer goes back from there.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "endpoint/web_job_book.h"
+#include "endpoint/web_server.h"
+#include "intake/job_list.h"
+#include "interfaces/connection_owners.h"
+#include "interfaces/event_loop.h"
+#include "interfaces/file_replacer.h"
+#include "interfaces/printer_catalog.h"
+
+namespace quillaven {
+
+// The most copies a page may ask for one job.
+inline constexpr int kWebMaxCopies = 10000;
+// The longest idempotency key a page may send.
+inline constexpr std::size_t kWebMaxKeyLength = 200;
+
+// What the endpoint works through; all outlive it.
+struct WebEndpointServices {
+  EventLoop& loop;
+  JobList& jobs;
+  PrinterCatalog& printers;
+  const ConnectionOwners& owners;
+  const FileReplacer& files;  // writes a job's data file and ticket, flushed to disk
+  std::string jobsDir;        // ends in its separator
+};
+
+class WebEndpoint : public WebHandler, public JobListObserver {
+ public:
+  // allowed: the origins the user allowed (the WebOrigins setting's).
+  WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
+              WebServerOptions options = {});
+  // Stops first.
+  ~WebEndpoint() override;
+
+  // Opens the port and observes the job list. Throws ESocketError when it cannot be listened on.
+  void Start();
+  // Closes the port; the job list is observed no more. On the window's thread.
+  void Stop();
+  // The port listened on.
+  std::uint16_t Port() const { return server_.Port(); }
+
+  void Handle(const WebRequest& request, std::function<void(WebAnswer)> answer) override;
+
+  void JobChanged(JobPanel& panel, JobChange what) override;
+  void PressEnded(JobPanel& panel, const PressEnd& end) override;
+  void JobRemoved(JobPanel& panel) override;
+
+ private:
+  std::set<std::string> Allowed() const;
+  void SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
+  // On the window's thread.
+  WebAnswer Printers();
+  WebAnswer ListJob(WebJob job, const std::string& ticketPath);
+  WebAnswer JobState(const std::string& id, const std::string& origin);
+  WebAnswer DeleteJob(const std::string& id, const std::string& origin);
+
+  WebEndpointServices services_;
+  mutable std::mutex allowedLock_;
+  std::set<std::string> allowed_;
+  WebJobBook book_;  // on the window's thread, but for its keys
+  bool observing_ = false;
+  Lifetime lifetime_;
+  WebServer server_;
+};
+
+// The job's JSON, as GET /v1/jobs/{id} gives it.
+std::string WebJobJson(const WebJob& job);
+// text with its %XX sequences decoded; none when a sequence is malformed.
+std::optional<std::string> PercentDecoded(const std::string& text);
+
+}  // namespace quillaven
