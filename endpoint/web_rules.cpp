@@ -1,4 +1,4 @@
-// WebRules: the endpoint's checks in their order: who sent the request, the Host it names, its
+// WebRules: the endpoint's checks in their order: the Host a request names, who sent it, its
 // path and method, its Origin, then the content type a browser must have asked leave for.
 #include "endpoint/web_rules.h"
 
@@ -65,11 +65,11 @@ bool WebRules::HostAllowed(const std::optional<std::string>& host) const {
 WebVerdict WebRules::Judge(const WebRequestFacts& request,
                            const std::set<std::string>& allowed) const {
   const std::string& path = request.path;
+  // A page whose name was made to point at this computer names its own host.
+  if (!HostAllowed(request.host)) return Refuse(403, "Host not allowed");
   // Who sent it: only this user's programs, whatever the request says.
   if (request.peer == WebPeer::kOtherUser) return Refuse(403, "sent by another user");
   if (request.peer == WebPeer::kUnknown) return Refuse(403, "the sender's user is not known");
-  // A page whose name was made to point at this computer names its own host.
-  if (!HostAllowed(request.host)) return Refuse(403, "Host not allowed");
   // The path and the method, answered before the origin is looked at only for the client.
   const auto methods = MethodsOf(path);
   if (methods.empty()) return Refuse(404, "no such path");
