@@ -61,7 +61,12 @@ void MainWindow::OpenWebEndpoint() {
   auto web = std::make_unique<WebEndpoint>(
       WebEndpointServices{loop_, jobs_, services_.printers, *services_.webOwners,
                           *services_.recordReplacer, paths_.JobsDir},
-      WordsValue(kWebOrigins));
+      WordsValue(kWebOrigins), [](const std::set<std::string>& allowed) {
+        std::string words;
+        for (const auto& origin : allowed) words += (words.empty() ? "" : " ") + origin;
+        SettingsList().SetValue(kWebOrigins, words);
+      });
+  web->Access().SetView(webAccessView_);
   try {
     web->Start();
   } catch (const Exception& error) {

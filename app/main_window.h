@@ -109,6 +109,17 @@ class MainWindow {
   // so then). Raises what AddJob raises.
   void TextHandedOver(const std::string& text);
 
+  // The window that shows web pages' prompts for access; set before Start. None: no page is
+  // given access that it does not have already.
+  void SetWebAccessView(WebAccessView* view) { webAccessView_ = view; }
+  // The person chose on origin's prompt: Allow (allow) or Deny.
+  void ChooseWebAccess(const std::string& origin, bool allow) {
+    if (web_) web_->Access().Choose(origin, allow);
+  }
+  // The endpoint for web pages; none without "Let web pages print" or when its port could not
+  // be opened.
+  WebEndpoint* Web() { return web_.get(); }
+
   const ProgramPaths& Paths() const { return paths_; }
   JobList& Jobs() { return jobs_; }
   // The job record, opened by Start (its old jobs dropped); none before, without the services
@@ -133,6 +144,7 @@ class MainWindow {
   std::unique_ptr<JobsWatch> jobsWatch_;
   std::unique_ptr<JobRecord> record_;
   std::unique_ptr<WebEndpoint> web_;  // with "Let web pages print" ticked
+  WebAccessView* webAccessView_ = nullptr;
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
 };

@@ -70,11 +70,12 @@ std::string WebJobJson(const WebJob& job) {
 }
 
 WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
+                         std::function<void(const std::set<std::string>&)> saveAllowed,
                          WebServerOptions options)
     : services_(services),
-      allowed_(std::move(allowed)),
+      access_(services.loop, std::move(allowed), std::move(saveAllowed)),
       server_(
-          options, services.owners, *this, [this] { return Allowed(); },
+          options, services.owners, *this, [this] { return access_.Allowed(); },
           [this](const std::string& line) {
             services_.loop.Post(lifetime_.Guard([line] { ToLog(kLogChannel, line); }));
           }) {}
@@ -93,16 +94,12 @@ void WebEndpoint::Stop() {
   observing_ = false;
 }
 
-std::set<std::string> WebEndpoint::Allowed() const {
-  std::lock_guard lock(allowedLock_);
-  return allowed_;
-}
-
 void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer)> answer) {
   const auto onWindow = [this, answer](std::function<WebAnswer()> work) {
     services_.loop.Post(lifetime_.Guard([answer, work] { answer(work()); }));
   };
   const std::string jobs = std::string(kWebJobsPath) + "/";
+  if (request.path == kWebAccessPath) return AskAccess(request, answer);
   if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
   if (request.path == kWebJobsPath) return SendJob(request, answer);
   if (request.path.compare(0, jobs.size(), jobs) == 0) {
@@ -112,6 +109,18 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
     return onWindow([this, id, origin = request.origin] { return JobState(id, origin); });
   }
   answer(Error(501, "not served yet"));
+}
+
+// The body is a JSON object ({}); the answer waits for the person's choice.
+void WebEndpoint::AskAccess(const WebRequest& request,
+                            const std::function<void(WebAnswer)>& answer) {
+  const json body = json::parse(request.body, nullptr, false);
+  if (!body.is_object()) return answer(Error(400, "the body is not a JSON object"));
+  services_.loop.Post(lifetime_.Guard([this, answer, origin = request.origin] {
+    access_.Ask(origin, [answer](bool granted) {
+      answer(WebAnswer::Json(granted ? 200 : 403, json{{"granted", granted}}.dump()));
+    });
+  }));
 }
 
 WebAnswer WebEndpoint::Printers() {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "endpoint/web_access.h"
 #include "endpoint/web_job_book.h"
 #include "endpoint/web_server.h"
 #include "intake/job_list.h"
@@ -35,8 +36,10 @@ struct WebEndpointServices {
 
 class WebEndpoint : public WebHandler, public JobListObserver {
  public:
-  // allowed: the origins the user allowed (the WebOrigins setting's).
+  // allowed: the origins the user allowed (the WebOrigins setting's); saveAllowed keeps them
+  // each time the person allows one more.
   WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
+              std::function<void(const std::set<std::string>&)> saveAllowed,
               WebServerOptions options = {});
   // Stops first.
   ~WebEndpoint() override;
@@ -47,6 +50,8 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   void Stop();
   // The port listened on.
   std::uint16_t Port() const { return server_.Port(); }
+  // Which origins may print, and the prompts that ask for a new one.
+  WebAccess& Access() { return access_; }
 
   void Handle(const WebRequest& request, std::function<void(WebAnswer)> answer) override;
 
@@ -55,17 +60,16 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   void JobRemoved(JobPanel& panel) override;
 
  private:
-  std::set<std::string> Allowed() const;
   void SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
   // On the window's thread.
+  void AskAccess(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
   WebAnswer Printers();
   WebAnswer ListJob(WebJob job, const std::string& ticketPath);
   WebAnswer JobState(const std::string& id, const std::string& origin);
   WebAnswer DeleteJob(const std::string& id, const std::string& origin);
 
   WebEndpointServices services_;
-  mutable std::mutex allowedLock_;
-  std::set<std::string> allowed_;
+  WebAccess access_;
   WebJobBook book_;  // on the window's thread, but for its keys
   bool observing_ = false;
   Lifetime lifetime_;
