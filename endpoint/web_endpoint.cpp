@@ -108,6 +108,10 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
       return onWindow([this, id, origin = request.origin] { return DeleteJob(id, origin); });
     return onWindow([this, id, origin = request.origin] { return JobState(id, origin); });
   }
+  if (request.path == kWebEventsPath)
+    return onWindow([this, origin = request.origin, last = request.Header("last-event-id")] {
+      return Events(origin, last);
+    });
   answer(Error(501, "not served yet"));
 }
 
@@ -187,6 +191,7 @@ WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
   services_.jobs.AddJob(ticketPath, JobOrigin::kWeb);
   job.panel = services_.jobs.FindJobPanel(ticketPath);
   const WebJob& listed = book_.Add(std::move(job));
+  Publish(listed);
   return WebAnswer::Json(201, json{{"id", listed.id}, {"state", listed.state}}.dump());
 }
 
@@ -203,6 +208,7 @@ WebAnswer WebEndpoint::DeleteJob(const std::string& id, const std::string& origi
   if (job->panel && job->panel->Printing()) {
     job->panel->Cancel();
     job->state = "cancelled";
+    Publish(*job);
   } else if (job->panel) {
     JobPanel& panel = *job->panel;
     services_.jobs.Delete(panel);
@@ -211,15 +217,42 @@ WebAnswer WebEndpoint::DeleteJob(const std::string& id, const std::string& origi
   return WebAnswer::Json(200, WebJobJson(*job));
 }
 
+// A stream that names the last event it had gets the origin's events after it first.
+WebAnswer WebEndpoint::Events(const std::string& origin, const std::string& lastEventId) {
+  WebAnswer answer{200, {{"Content-Type", "text/event-stream"}}, {}, nullptr};
+  answer.stream = std::make_shared<WebStream>();
+  std::size_t after = 0;
+  if (!lastEventId.empty() && lastEventId.size() < 10 &&
+      lastEventId.find_first_not_of("0123456789") == std::string::npos)
+    after = std::min<std::size_t>(std::stoul(lastEventId), events_.size());
+  for (std::size_t i = after; i < events_.size(); ++i)
+    if (events_[i].origin == origin) answer.stream->Send(events_[i].text);
+  std::erase_if(streams_, [](const auto& entry) { return entry.second->Gone(); });
+  streams_.emplace(origin, answer.stream);
+  return answer;
+}
+
+void WebEndpoint::Publish(const WebJob& job) {
+  const std::string text = "event: job\nid: " + std::to_string(events_.size() + 1) +
+                           "\ndata: " + WebJobJson(job) + "\n\n";
+  events_.push_back({job.origin, text});
+  const auto [first, last] = streams_.equal_range(job.origin);
+  for (auto i = first; i != last; ++i) i->second->Send(text);
+}
+
 void WebEndpoint::JobChanged(JobPanel& panel, JobChange what) {
   if (what != JobChange::kPrinting) return;
   WebJob* job = book_.OfPanel(panel);
-  if (job && panel.Printing() && job->state == "listed") job->state = "printing";
+  if (job && panel.Printing() && job->state == "listed") {
+    job->state = "printing";
+    Publish(*job);
+  }
 }
 
 void WebEndpoint::PressEnded(JobPanel& panel, const PressEnd& end) {
   WebJob* job = book_.OfPanel(panel);
   if (!job) return;
+  const WebJob before = *job;
   job->printed = end.copiesPrinted;
   switch (end.outcome) {
     case PressOutcome::kPrinted:
@@ -236,13 +269,17 @@ void WebEndpoint::PressEnded(JobPanel& panel, const PressEnd& end) {
     case PressOutcome::kLeftWithSpooler:
       break;
   }
+  if (job->state != before.state || job->printed != before.printed || job->error != before.error)
+    Publish(*job);
 }
 
 void WebEndpoint::JobRemoved(JobPanel& panel) {
   WebJob* job = book_.OfPanel(panel);
   if (!job) return;
-  if (job->state == "listed" || job->state == "printing") job->state = "deleted";
   job->panel = nullptr;
+  if (job->state != "listed" && job->state != "printing") return;
+  job->state = "deleted";
+  Publish(*job);
 }
 
 }  // namespace quillaven

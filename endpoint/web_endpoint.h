@@ -3,10 +3,12 @@
 // list runs on the window's thread through the event loop, and the answer goes back from there.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "endpoint/web_access.h"
 #include "endpoint/web_job_book.h"
@@ -67,10 +69,21 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   WebAnswer ListJob(WebJob job, const std::string& ticketPath);
   WebAnswer JobState(const std::string& id, const std::string& origin);
   WebAnswer DeleteJob(const std::string& id, const std::string& origin);
+  WebAnswer Events(const std::string& origin, const std::string& lastEventId);
+  // job's state changed: an event for its origin's streams.
+  void Publish(const WebJob& job);
 
   WebEndpointServices services_;
   WebAccess access_;
   WebJobBook book_;  // on the window's thread, but for its keys
+  // This run's events, numbered from 1, each with its origin and text, so a stream can resume
+  // after the last one it had; and the open streams by origin. On the window's thread.
+  struct Event {
+    std::string origin;
+    std::string text;
+  };
+  std::vector<Event> events_;
+  std::multimap<std::string, std::shared_ptr<WebStream>> streams_;
   bool observing_ = false;
   Lifetime lifetime_;
   WebServer server_;

@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -57,8 +58,35 @@ std::string WebRequest::Header(const std::string& name) const {
   return found == headers.end() ? std::string() : found->second;
 }
 
+void WebStream::Send(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (gone_) return;
+  if (sink_)
+    sink_(text);
+  else
+    early_.push_back(text);
+}
+
+bool WebStream::Gone() const {
+  std::lock_guard lock(mutex_);
+  return gone_;
+}
+
+void WebStream::Attach(std::function<void(const std::string&)> sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
+  for (const auto& text : early_) sink_(text);
+  early_.clear();
+}
+
+void WebStream::Detach() {
+  std::lock_guard lock(mutex_);
+  gone_ = true;
+  sink_ = nullptr;
+}
+
 WebAnswer WebAnswer::Json(int status, std::string body) {
-  return {status, {{"Content-Type", "application/json"}}, std::move(body)};
+  return {status, {{"Content-Type", "application/json"}}, std::move(body), nullptr};
 }
 
 class WebServer::State : public std::enable_shared_from_this<WebServer::State> {
@@ -132,6 +160,8 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   void RequestRead(beast::error_code error);
   void Judge();
   void Answer(WebAnswer answer, bool close);
+  void Stream(const WebAnswer& answer);
+  void WriteNext();
   void Refuse(int status, const std::string& reason, bool close);
   // A read that did not give a whole request: the bound passed, or the client went.
   void ReadFailed(beast::error_code error);
@@ -145,6 +175,11 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   bool waiting_ = false;
   bool answering_ = false;
   std::chrono::steady_clock::time_point since_;
+  // An answer that goes on: its stream, what waits to be written, whether a write runs.
+  std::shared_ptr<WebStream> stream_out_;
+  std::deque<std::string> pending_;
+  bool writing_ = false;
+  char ignored_[512];
 };
 
 void WebServer::State::Connection::ReadRequest() {
@@ -234,7 +269,7 @@ void WebServer::State::Connection::Judge() {
     return Answer(WebAnswer::Json(verdict.status, ErrorJson(verdict.reason)), true);
   }
   if (verdict.kind == WebVerdict::Kind::kPreflight) {
-    WebAnswer answer{204, {}, {}};
+    WebAnswer answer{204, {}, {}, nullptr};
     answer.headers = {{"Access-Control-Allow-Origin", request.origin},
                       {"Vary", "Origin"},
                       {"Access-Control-Allow-Methods", kAllowedMethods},
@@ -269,6 +304,7 @@ void WebServer::State::Connection::Refuse(int status, const std::string& reason,
 }
 
 void WebServer::State::Connection::Answer(WebAnswer answer, bool close) {
+  if (answer.stream) return Stream(answer);
   auto response = std::make_shared<http::response<http::string_body>>();
   response->version(11);
   response->result(static_cast<unsigned>(answer.status));
@@ -297,6 +333,50 @@ void WebServer::State::Stop() {
     if (const auto connection = weak.lock()) connection->Close();
   io_.restart();
   io_.poll();
+}
+
+// The head goes first, then each text the stream sends, one write at a time; the connection ends
+// with the client, which is read (and what it sends dropped) only to learn that it went.
+void WebServer::State::Connection::Stream(const WebAnswer& answer) {
+  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " OK\r\n";
+  for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
+  head += "Cache-Control: no-cache\r\nConnection: close\r\n\r\n";
+  stream_out_ = answer.stream;
+  stream_.expires_never();
+  pending_.push_back(std::move(head));
+  WriteNext();
+  auto executor = stream_.get_executor();
+  std::weak_ptr<Connection> weak = shared_from_this();
+  stream_out_->Attach([weak, executor](const std::string& text) {
+    asio::post(executor, [weak, text] {
+      if (const auto self = weak.lock()) {
+        self->pending_.push_back(text);
+        self->WriteNext();
+      }
+    });
+  });
+  auto self = shared_from_this();
+  stream_.async_read_some(asio::buffer(ignored_), [self](beast::error_code error, std::size_t) {
+    // Anything the client sends on a stream ends it: it has gone, or speaks out of turn.
+    (void)error;
+    self->stream_out_->Detach();
+    self->Close();
+  });
+}
+
+void WebServer::State::Connection::WriteNext() {
+  if (writing_ || pending_.empty()) return;
+  writing_ = true;
+  asio::async_write(stream_, asio::buffer(pending_.front()),
+                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                      self->writing_ = false;
+                      self->pending_.pop_front();
+                      if (error) {
+                        self->stream_out_->Detach();
+                        return self->Close();
+                      }
+                      self->WriteNext();
+                    });
 }
 
 void WebServer::State::Listen() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,11 +31,35 @@ struct WebRequest {
   std::string Header(const std::string& name) const;
 };
 
+// The body of an answer that goes on (Server-Sent Events): what the handler sends reaches the
+// connection in order, until the client goes. Safe from any thread.
+class WebStream {
+ public:
+  // Sends text on; nothing once the client has gone.
+  void Send(const std::string& text);
+  // Whether the client has gone (or the server stopped): nothing sent reaches it any more.
+  bool Gone() const;
+
+  // For the server: where sent text goes, and that the client went.
+  void Attach(std::function<void(const std::string&)> sink);
+  void Detach();
+
+ private:
+  mutable std::mutex mutex_;
+  std::function<void(const std::string&)> sink_;
+  std::vector<std::string> early_;  // sent before the server attached
+  bool gone_ = false;
+};
+
 // An answer: status, the headers beyond those the server adds (Content-Length, CORS), body.
 struct WebAnswer {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Set for an answer whose body goes on (text/event-stream): the head and body are written,
+  // then what the stream sends, until the client goes; the connection is not kept for another
+  // request.
+  std::shared_ptr<WebStream> stream;
   // The answer's JSON body with its content type.
   static WebAnswer Json(int status, std::string body);
 };

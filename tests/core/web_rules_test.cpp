@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -137,7 +138,22 @@ TEST_P(WebRulesTest, JudgesTheRequest) {
   EXPECT_EQ(verdict.reason, c.reason) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WebRulesTest, testing::ValuesIn(kCases));
+// Each case named after what it shows, in letters and digits only.
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool upper = true;
+  for (const char* c = info.param.what; *c; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+    upper = false;
+  }
+  return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebRulesTest, testing::ValuesIn(kCases), CaseName);
 
 TEST(WebRulesPortTest, TheHostNamesThePortTheEndpointListensOn) {
   const WebRules rules(41000);

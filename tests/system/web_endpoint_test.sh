@@ -46,6 +46,16 @@ check "on 127.0.0.1 and [::1] only" bash -c \
 ask GET /v1/printers "Origin:$SHOP"
 check "printers listed" bash -c "[ '$STATUS' = 200 ] && grep -qF '\"name\":\"cap\"' <<<'$BODY'"
 
+# The job events of this origin, as a page's EventSource reads them.
+curl -sN --max-time 120 -H "Origin: $SHOP" http://127.0.0.1:37052/v1/events >"$WORK/events" &
+EVENTS=$!
+CHILDREN+=("$EVENTS")
+curl -sN --max-time 120 -H "Origin: http://localhost:8080" http://127.0.0.1:37052/v1/events \
+  >"$WORK/other-events" &
+CHILDREN+=("$!")
+events_open() { [ "$(ss -tnH state established 'sport = :37052' | wc -l)" -ge 2 ]; }
+check "two event streams open" wait_for events_open
+
 # A job: 201, listed, then printed byte for byte.
 head -c 4096 /dev/urandom >"$WORK/label"
 ask POST /v1/jobs "Origin:$SHOP" Content-Type:application/octet-stream Quillaven-Printer:cap \
@@ -59,6 +69,18 @@ check "its state reaches printed, both copies" wait_for printed_state
 check "with its name" bash -c "[ \"\$(/usr/bin/python3 -c 'import json,sys; print(json.loads(sys.argv[1])[\"name\"])' '$BODY')\" = 'Label é' ]"
 ask GET "/v1/jobs/$ID" "Origin:http://localhost:8080"
 check "another origin does not find it" [ "$STATUS" = 404 ]
+event_of() { grep -q "^data: {.*\"id\":\"$ID\".*\"state\":\"$1\"" "$WORK/events"; }
+check "the stream told it listed" wait_for event_of listed
+check "then printing" wait_for event_of printing
+check "then printed" wait_for event_of printed
+check "as job events, numbered" bash -c "grep -qx 'event: job' '$WORK/events' && grep -qx 'id: 1' '$WORK/events'"
+check "the other origin's stream told nothing" [ ! -s "$WORK/other-events" ]
+resumed() {
+  curl -sN --max-time 2 -H "Origin: $SHOP" -H "Last-Event-ID: 1" http://127.0.0.1:37052/v1/events \
+    >"$WORK/resumed" || true
+  ! grep -qx 'id: 1' "$WORK/resumed" && grep -qx 'id: 2' "$WORK/resumed"
+}
+check "Last-Event-ID resumes after that event" resumed
 ask DELETE "/v1/jobs/$ID" "Origin:$SHOP"
 check "a printed job is not deleted" [ "$STATUS" = 409 ]
 
