@@ -10,6 +10,14 @@
 #include "logs/ulogs.h"
 
 namespace quillaven {
+namespace {
+
+JobServices WithKept(JobServices services, KeptJobs& kept) {
+  services.kept = &kept;
+  return services;
+}
+
+}  // namespace
 
 MainWindow::MainWindow(const std::string& exePath, const WindowServices& services, EventLoop& loop,
                        MainWindowView& view, JobListObserver& jobsView)
@@ -17,8 +25,9 @@ MainWindow::MainWindow(const std::string& exePath, const WindowServices& service
       services_(services),
       loop_(loop),
       view_(view),
+      kept_(services.jobs.files),
       autoPrint_(loop),
-      jobs_(PanelServices{services.jobs, loop}) {
+      jobs_(PanelServices{WithKept(services.jobs, kept_), loop}) {
   jobs_.AddObserver(jobsView);
   jobs_.AddObserver(autoPrint_);
   if (services.jobsFolder != nullptr)
@@ -40,6 +49,7 @@ void MainWindow::Start() {
   diagnostics.CheckDirectories();
   diagnostics.FindPrinters(printers_);
   OpenRecord();
+  SweepKept();
   jobFiles_.Clear();
   jobFiles_.SetDirectory(paths_.JobsDir);
   jobFiles_.SetMask("*.job");
@@ -92,6 +102,25 @@ void MainWindow::OpenRecord() {
     return;
   }
   record_ = std::move(record);
+}
+
+// Printed jobs kept past their days go before the scan; the folder is made when a job is kept.
+void MainWindow::SweepKept() {
+  kept_.SetFolder(SubfolderPath(paths_.ExeDir, kPrintedFolderName));
+  kept_.SetDays(DaysValue(kKeepPrinted, 0));
+  kept_.RemoveOld();
+}
+
+void MainWindow::SetKeepPrinted(int days) {
+  SetDays(kKeepPrinted, days);
+  kept_.SetDays(days);
+}
+
+void MainWindow::PrintAgain(const RecordEntry& entry) {
+  const std::optional<std::string> kept = kept_.Find(entry.data.identity);
+  if (!kept) return;
+  const int copies = entry.copiesPrinted > 0 ? entry.copiesPrinted : entry.copiesAsked;
+  jobs_.AddJob(kept_.ListAgain(*kept, copies > 0 ? copies : 1, paths_.JobsDir), JobOrigin::kAgain);
 }
 
 // A true setting ticks the box, which writes it back as "true", as a click would; a false one

@@ -125,11 +125,21 @@ class MainWindow {
   // The job record, opened by Start (its old jobs dropped); none before, without the services
   // for it, or when it could not be opened (the run log says why).
   JobRecord* Record() { return record_.get(); }
+  // The printed jobs kept, in the "printed" folder beside the jobs folder once Start has run.
+  const KeptJobs& Kept() const { return kept_; }
+  // "Keep printed jobs" set to days: the setting follows it (in memory); jobs printed from now on
+  // are kept that long, or deleted with 0.
+  void SetKeepPrinted(int days);
+  // "Print again" on a kept job: its files are copied into the jobs folder as a new job, its
+  // copies those printed last (those asked, where none printed), and listed; it prints as any job
+  // listed does. Throws what copying or listing raises; nothing happens for a job not kept.
+  void PrintAgain(const RecordEntry& entry);
 
  private:
   void LoadMinimizeOnExit();
   void OpenRecord();
   void OpenWebEndpoint();
+  void SweepKept();
   void EndPrinting();
 
   std::string exePath_;
@@ -139,6 +149,7 @@ class MainWindow {
   ProgramPaths paths_;
   StringList printers_;
   JobFileList jobFiles_;
+  KeptJobs kept_;        // before the job list, whose jobs move printed files into it
   AutoPrint autoPrint_;  // the job list's second observer, after its view
   JobList jobs_;
   std::unique_ptr<JobsWatch> jobsWatch_;

@@ -49,4 +49,8 @@ std::set<std::string> WordsValue(const char* key) {
   return words;
 }
 
+void SetDays(const char* key, int days) {
+  SettingsList().SetValue(key, std::to_string(days < 0 ? 0 : days));
+}
+
 }  // namespace quillaven

@@ -1,5 +1,5 @@
 // The settings file "quillaven.cfg" beside the executable and its keys: MiniToExit, WatchJobs and
-// AutoPrint, each a truth value, and KeepHistory, a count of days.
+// AutoPrint, each a truth value, and KeepHistory and KeepPrinted, counts of days.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,8 @@ inline constexpr char kKeepHistory[] = "KeepHistory";
 inline constexpr char kWebPrint[] = "WebPrint";
 // The origins allowed to print from web pages: exact "scheme://host[:port]", space-separated.
 inline constexpr char kWebOrigins[] = "WebOrigins";
+// How many days printed jobs are kept in the "printed" folder; missing or no number: 0, none.
+inline constexpr char kKeepPrinted[] = "KeepPrinted";
 // The longest settings file that is read: the program writes a few short lines, and a file beyond
 // this is no settings file of its.
 inline constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
@@ -53,6 +55,8 @@ void SetSwitch(const char* key, bool on);
 // A count of days (KeepHistory): the key's whole number, 0 for a negative one, fallback when it
 // is missing or no number.
 int DaysValue(const char* key, int fallback);
+// Sets a count of days in memory, 0 for a negative one.
+void SetDays(const char* key, int days);
 
 // A key's value as a set of words (WebOrigins): split at blanks, empty ones dropped.
 std::set<std::string> WordsValue(const char* key);

@@ -3,9 +3,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quillaven {
+
+// What a call of the spooler that failed met: the spooler's own no, or no answer at all.
+enum class SpoolerFailure : std::uint8_t {
+  kRefused,      // the spooler answered: no such printer, a queue that takes no jobs, ...
+  kUnreachable,  // the spooler could not be reached, or the connection to it broke
+  kNoAnswer,     // the spooler did not answer within the call's bound
+};
 
 class Spooler {
  public:
@@ -30,6 +38,8 @@ class Spooler {
   // Abandons the started document, so nothing of it stays in the queue or reaches the printer.
   virtual void CancelDocument() = 0;
   virtual void ClosePrinter() = 0;
+  // What the last call that returned false met; kRefused for a spooler that cannot tell.
+  virtual SpoolerFailure LastFailure() const { return SpoolerFailure::kRefused; }
   // From now on every call, one in progress too, ends by deadline at the latest and fails as
   // unanswered; CancelDocument still drops what it can without waiting. Safe from any thread.
   virtual void CutOffAt(std::chrono::steady_clock::time_point deadline) { (void)deadline; }

@@ -192,8 +192,12 @@ void Job::DeleteFiles(bool logEach) {
     ticketIdentity_.reset();  // the path stands for the new job now
     return;
   }
-  const bool ticketDeleted = logEach ? DeleteJobFilesLogged(services_.files, ticket, data)
-                                     : DeleteJobFilesQuietly(services_.files, ticket, data);
+  const bool keeps = !logEach && services_.kept != nullptr && services_.kept->Keeping();
+  const bool ticketDeleted =
+      keeps
+          ? services_.kept->Keep(ticket.path, ticket.held, data.path, data.held, ticketText_).ticket
+      : logEach ? DeleteJobFilesLogged(services_.files, ticket, data)
+                : DeleteJobFilesQuietly(services_.files, ticket, data);
   // The ticket held is gone, and its number may soon name a new file.
   if (ticketDeleted && ticketIdentity_) ticketIdentity_.reset();
 }

@@ -16,6 +16,7 @@
 #include "interfaces/spooler.h"
 #include "interfaces/text_converter.h"
 #include "jobs/job_ticket.h"
+#include "jobs/kept_jobs.h"
 #include "jobs/print_raw.h"
 
 namespace quillaven {
@@ -26,6 +27,8 @@ struct JobServices {
   const TextConverter& text;
   // Spoolers of their own for the threads that print in the background; job panels need it.
   const PrintService* printing = nullptr;
+  // Where printed jobs go instead of being deleted, while it keeps any; none: they are deleted.
+  KeptJobs* kept = nullptr;
 };
 
 class Job {
@@ -72,7 +75,9 @@ class Job {
   // Frees the files, then deletes DataFileName() + ".job" and DataFileName(), each only while it
   // still leads to the file the job held there (any file, where it held none); logEach: one line
   // each, as Delete logs them, otherwise a line only for a file left. A ticket written again in
-  // place since it was read is another job's: both files are left, each with its line.
+  // place since it was read is another job's: both files are left, each with its line. Without
+  // logEach (printed with "Delete afte printing") and while services.kept keeps jobs, the two
+  // files are moved there instead, by the same checks, one line each.
   void DeleteFiles(bool logEach);
 
   // Prints the data file once, as one raw document named ConvertedName() on PrinterName(),

@@ -17,6 +17,7 @@ enum class JobOrigin : std::uint8_t {
   kScan,     // the start-up scan of the jobs folder
   kHandOff,  // a hand-off: a second start or a producer's own connection
   kWatch,    // the watch of the jobs folder
+  kAgain,    // "Print again" on the History page: a kept job listed anew
   kWeb,      // a web page, through the endpoint for web pages
 };
 

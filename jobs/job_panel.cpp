@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "base/utf8.h"
 #include "interfaces/print_service_bounds.h"
@@ -63,6 +64,17 @@ Outcome OutcomeOf(const PressReport& report) {
 }
 
 }  // namespace
+
+// What an unattended job that waits for the print service has behind it: the copies asked for in
+// all, those printed and their spooler numbers, when its first press began, and the copies it
+// waits to send.
+struct JobPanel::ServiceWait {
+  int asked = 0;
+  int printed = 0;
+  int left = 0;
+  std::vector<int> documents;
+  std::chrono::system_clock::time_point started;
+};
 
 std::int32_t JobCounter() { return jobCounter; }
 
@@ -149,7 +161,7 @@ std::string JobPanel::SpokenName() const {
 }
 
 JobPanelButtons JobPanel::Buttons() const {
-  return {!Printing(), Printing() && !cancelling_, !Printing()};
+  return {!Printing(), (Printing() && !cancelling_) || WaitingForService(), !Printing()};
 }
 
 void JobPanel::SetCopies(int copies) {
@@ -186,13 +198,38 @@ void JobPanel::EnterCopies(const std::string& text, const std::string& separator
   observers_.Changed(*this, JobChange::kCopies);
 }
 
-void JobPanel::Print() {
-  const int copies = GetCopies();
+void JobPanel::Print() { Press(GetCopies(), false); }
+
+void JobPanel::PrintUnattended() { Press(GetCopies(), true); }
+
+// A press asked for anew forgets any wait for the print service: it sends the copies it is given.
+void JobPanel::Press(int copies, bool unattended) {
   if (Printing() || pressLeftRunning_ || copies <= 0) return;
+  unattended_ = unattended;
+  wait_.reset();
   StartPress(copies);
 }
 
+// Only the copies the spooler never had are sent: those printed before stay printed.
+void JobPanel::TryAgain() {
+  if (!WaitingForService() || pressLeftRunning_) return;
+  ToLog(kLogChannel, kPrintTriedAgain + job_->DataFileName());
+  StartPress(wait_->left);
+}
+
+void JobPanel::StopWaiting() {
+  unattended_ = false;
+  if (WaitingForService())
+    EndWaiting(PressOutcome::kFailed,
+               std::string("Printing failed: see the run log.") + kFilesKept);
+}
+
 void JobPanel::Cancel() {
+  if (WaitingForService()) {
+    ToLog(kLogChannel, kPrintCancelled + job_->DataFileName());
+    EndWaiting(PressOutcome::kCancelled, std::string("Printing cancelled.") + kFilesKept);
+    return;
+  }
   if (!Printing() || cancelling_) return;
   press_->Stop();
   cancelling_ = true;
@@ -293,21 +330,24 @@ void JobPanel::DeleteJobFiles() {
   hidden_ = true;
 }
 
-void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted) {
-  const Outcome told =
+// An unattended press that only a print service without an answer kept back waits for it: told
+// as failed, with the wait as its reason, and Cancel works on it until it is tried again.
+void JobPanel::TellEnd(PressEnd& end, const PressReport& pressed, bool failed, bool deleted) {
+  const PressReport report = WithWaitedCopies(pressed);
+  if (wait_) end.started = wait_->started;
+  const bool waits = !failed && unattended_ && pressed.OnlyUnanswered();
+  Outcome told =
       failed ? Outcome{PressOutcome::kFailed, std::string("Printing failed.") + kFilesKept, true}
              : OutcomeOf(report);
-  end.name = job_->ConvertedName();
-  end.printer = job_->PrinterName();
-  end.ticketPath = job_->TicketFileName();
-  end.dataFile = job_->DataFileName();
-  end.origin = origin_;
-  end.copiesAsked = report.copies;
-  end.copiesPrinted = report.completed;
-  end.outcome = told.outcome;
-  if (told.outcome != PressOutcome::kPrinted) end.reason = told.text;
+  if (waits) {
+    told = {PressOutcome::kFailed, kWaitingForService, false};
+    wait_ = std::make_unique<ServiceWait>(ServiceWait{
+        report.copies, report.completed, pressed.unanswered, report.documents, end.started});
+  } else {
+    wait_.reset();
+  }
+  Describe(end, report, told.outcome, told.text);
   end.filesDeleted = deleted;
-  end.spoolerJobs = report.documents;
   // A job printed whole and deleted is no longer shown; any other keeps its panel, which says
   // how the press ended.
   if (!deleted) {
@@ -316,6 +356,48 @@ void JobPanel::TellEnd(PressEnd& end, const PressReport& report, bool failed, bo
   }
   observers_.PressEnded(*this, end);
   observers_.Changed(*this, deleted ? JobChange::kHidden : JobChange::kStatus);
+  if (waits) observers_.Changed(*this, JobChange::kPrinting);
+}
+
+PressReport JobPanel::WithWaitedCopies(const PressReport& pressed) const {
+  PressReport report = pressed;
+  if (!wait_) return report;
+  report.copies += wait_->printed;
+  report.completed += wait_->printed;
+  report.documents.insert(report.documents.begin(), wait_->documents.begin(),
+                          wait_->documents.end());
+  return report;
+}
+
+void JobPanel::Describe(PressEnd& end, const PressReport& report, PressOutcome outcome,
+                        const std::string& reason) const {
+  end.name = job_->ConvertedName();
+  end.printer = job_->PrinterName();
+  end.ticketPath = job_->TicketFileName();
+  end.dataFile = job_->DataFileName();
+  end.origin = origin_;
+  end.copiesAsked = report.copies;
+  end.copiesPrinted = report.completed;
+  end.outcome = outcome;
+  if (outcome != PressOutcome::kPrinted) end.reason = reason;
+  end.spoolerJobs = report.documents;
+}
+
+void JobPanel::EndWaiting(PressOutcome outcome, const std::string& text) {
+  PressReport report;
+  report.copies = wait_->asked;
+  report.completed = wait_->printed;
+  report.documents = wait_->documents;
+  PressEnd end;
+  end.started = wait_->started;
+  end.ended = std::chrono::system_clock::now();
+  wait_.reset();
+  Describe(end, report, outcome, text);
+  statusText_ = text;
+  statusProblem_ = true;
+  observers_.PressEnded(*this, end);
+  observers_.Changed(*this, JobChange::kStatus);
+  observers_.Changed(*this, JobChange::kPrinting);
 }
 
 void JobPanel::StopWatchingPrinter() {

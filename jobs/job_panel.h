@@ -20,6 +20,12 @@ namespace quillaven {
 
 // Logged, with the job's data file, for a press the program's end left running.
 inline constexpr char kPrintLeftRunning[] = "Print left running: ";
+// Logged, with the job's data file, each time a job that waits for the print service is sent
+// again.
+inline constexpr char kPrintTriedAgain[] = "Print tried again: ";
+// What the panel of a job that waits for the print service says.
+inline constexpr char kWaitingForService[] =
+    "Waiting for the print service to answer. Printing goes on when it does.";
 
 // Panels made in this run, failed constructions included; each panel is named after it.
 std::int32_t JobCounter();
@@ -90,7 +96,20 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   // Sends the chosen number of copies off the window's thread and follows them; nothing while a
   // press runs or for no copies.
   void Print();
-  // Stops the press; the job's files stay. Nothing while no press runs or once asked.
+  // Print as "Print new jobs at once" presses it: a press kept from printing every copy only by
+  // a print service that did not answer (PressReport::OnlyUnanswered) does not fail but waits
+  // for the service (WaitingForService), with the copies it did not send.
+  void PrintUnattended();
+  // Waits for the print service: the copies not sent are sent again by TryAgain.
+  bool WaitingForService() const { return wait_ != nullptr && !Printing(); }
+  // Logs "Print tried again: " and sends the copies the job waits to send, as PrintUnattended
+  // sends them; nothing unless it waits for the service.
+  void TryAgain();
+  // The wait for the print service ends ("Print new jobs at once" was unticked): the job failed,
+  // as its press did; a press of it still running ends as Print's does.
+  void StopWaiting();
+  // Stops the press, or the wait for the print service; the job's files stay. Nothing while
+  // neither runs, or once asked.
   void Cancel();
   // Asks a running press to stop because the program ends: the copy being sent is cancelled,
   // copies the spooler has accepted stay with it. Does not wait.
@@ -107,7 +126,8 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   std::string JobNameCaption() const;
   std::string PrinterNameCaption() const;
   std::string SpokenName() const;
-  // Print and Delete while no press runs; Cancel while one runs, until it is pressed.
+  // Print and Delete while no press runs; Cancel while one runs, until it is pressed, and while
+  // the job waits for the print service.
   JobPanelButtons Buttons() const;
 
   // The panel leaves the list: its printer's state is followed no more.
@@ -127,6 +147,8 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   int Progress() const { return progress_; }
 
  private:
+  struct ServiceWait;
+  void Press(int copies, bool unattended);
   void StartPress(int copies);
   // PressThreadListener.
   void PressLinesReady() override;
@@ -143,6 +165,14 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   // Completes end (its times are set) from the job and report, tells the observers, then shows
   // the outcome; failed: the press raised an error; deleted: the job's files went.
   void TellEnd(PressEnd& end, const PressReport& report, bool failed, bool deleted);
+  // The press's report with the copies printed before it while the job waited for the service.
+  PressReport WithWaitedCopies(const PressReport& report) const;
+  // Fills what end says of the job and of its copies in report, as told.
+  void Describe(PressEnd& end, const PressReport& report, PressOutcome outcome,
+                const std::string& reason) const;
+  // The job stops waiting for the print service, and ends as outcome, which its panel says as
+  // text: logged first, then told.
+  void EndWaiting(PressOutcome outcome, const std::string& text);
   void ShowStatus(const std::string& text, bool problem);
   void ShowPressStatus(const std::string& text);
   void ShowPrinterState();
@@ -156,6 +186,7 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   const std::string* printerStateText_ = nullptr;  // one of the few lines there are
   PrinterWatch* printerWatch_ = nullptr;           // none once the panel no longer watches
   std::unique_ptr<PressThread> press_;
+  std::unique_ptr<ServiceWait> wait_;  // while it waits for the print service, or is tried again
   std::int32_t number_;
   int copies_ = kMinCopies;
   int progress_ = 0;
@@ -165,6 +196,7 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   bool hidden_ = false;
   bool statusProblem_ = false;
   bool pressLeftRunning_ = false;  // job_ belongs to a press left running
+  bool unattended_ = false;        // the press waits out a print service that does not answer
 };
 
 // A ticket value as a label shows it: a value of any length would stall the window while the

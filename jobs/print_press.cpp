@@ -90,6 +90,10 @@ void PrintPress::Send() {
       case RawPrintResult::kFailed:
         ++report_.notSent;
         continue;
+      case RawPrintResult::kUnanswered:
+        ++report_.notSent;
+        ++report_.unanswered;
+        continue;
       case RawPrintResult::kEmpty:
         ++report_.empty;
         continue;

@@ -28,6 +28,7 @@ inline constexpr char kPrintLeftWithSpooler[] = "Print left with the spooler: ";
 struct PressReport {
   int copies = 0;        // asked for
   int notSent = 0;       // not handed over: the print sequence logged why
+  int unanswered = 0;    // of those not sent: the spooler did not answer, nothing of them prints
   int empty = 0;         // an empty data file the spooler would not take as a document
   int completed = 0;     // printed
   int aborted = 0;       // given up by the printer or its driver
@@ -41,6 +42,13 @@ struct PressReport {
 
   // Every copy asked for was printed.
   bool AllCompleted() const { return copies > 0 && completed == copies; }
+  // A passing outage: every copy handed over printed, and every other one is unsent only because
+  // the print service did not answer, so those `unanswered` copies can be sent once it does. A
+  // copy refused, aborted, cancelled, stopped or of unknown fate (its document's end unanswered
+  // too) is none: nothing is sent again that may have printed.
+  bool OnlyUnanswered() const {
+    return unanswered > 0 && !stopped && completed + unanswered == copies && notSent == unanswered;
+  }
 };
 
 // What a press tells the one who runs it, on the press's thread.

@@ -13,6 +13,7 @@ enum class Transfer { kComplete, kReadFailed, kWriteFailed, kStopped };
 struct Streamed {
   Transfer outcome;
   std::uint64_t bytes;
+  SpoolerFailure met = SpoolerFailure::kRefused;  // what a failed write met
 };
 
 // Copies the whole file into the started page through one buffer, asking before each block
@@ -27,7 +28,7 @@ Streamed Stream(Spooler& spooler, HeldFile& dataFile, RawPrintListener& listener
     if (got == 0) return {Transfer::kComplete, total};
     if (got < 0) return {Transfer::kReadFailed, total};
     if (!spooler.Write(buffer.get(), static_cast<std::size_t>(got)))
-      return {Transfer::kWriteFailed, total};
+      return {Transfer::kWriteFailed, total, spooler.LastFailure()};
     total += static_cast<std::uint64_t>(got);
     listener.Handed(static_cast<std::size_t>(got));
   }
@@ -38,11 +39,13 @@ void EndOrCancel(Spooler& spooler) {
   if (!spooler.EndDocument()) spooler.CancelDocument();
 }
 
-// A step that fails once a stop was asked for was cut short by it: the copy is stopped.
-RawPrintResult Fail(RawPrintListener& listener, const char* message) {
+// A step that fails once a stop was asked for was cut short by it: the copy is stopped. One that
+// met a spooler that did not answer, before the document was whole with it, is unanswered.
+RawPrintResult Fail(RawPrintListener& listener, const char* message,
+                    SpoolerFailure met = SpoolerFailure::kRefused) {
   if (listener.StopRequested()) return RawPrintResult::kStopped;
   listener.Log(message);
-  return RawPrintResult::kFailed;
+  return met == SpoolerFailure::kRefused ? RawPrintResult::kFailed : RawPrintResult::kUnanswered;
 }
 
 const char* TransferError(Transfer outcome) {
@@ -55,15 +58,18 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
                                const std::string& documentName, HeldFile* dataFile,
                                RawPrintListener& listener) {
   // Printer, document, page: each failure leaves nothing open behind it.
-  if (!spooler.OpenPrinter(printerName)) return Fail(listener, kOpenPrinterError);
+  if (!spooler.OpenPrinter(printerName))
+    return Fail(listener, kOpenPrinterError, spooler.LastFailure());
   if (!spooler.StartDocument(documentName)) {
+    const SpoolerFailure met = spooler.LastFailure();
     spooler.ClosePrinter();
-    return Fail(listener, kStartDocError);
+    return Fail(listener, kStartDocError, met);
   }
   if (!spooler.StartPage()) {
+    const SpoolerFailure met = spooler.LastFailure();
     EndOrCancel(spooler);
     spooler.ClosePrinter();
-    return Fail(listener, kStartPageError);
+    return Fail(listener, kStartPageError, met);
   }
   if (dataFile == nullptr) {
     EndOrCancel(spooler);
@@ -77,7 +83,7 @@ RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
     spooler.CancelDocument();
     spooler.ClosePrinter();
     if (streamed.outcome == Transfer::kStopped) return RawPrintResult::kStopped;
-    return Fail(listener, TransferError(streamed.outcome));
+    return Fail(listener, TransferError(streamed.outcome), streamed.met);
   }
 
   // A spooler may refuse to end a document without bytes (CUPS does): nothing printed then, and

@@ -36,11 +36,13 @@ class RawPrintListener {
 };
 
 enum class RawPrintResult {
-  kPrinted,  // handed over whole, or an empty file the spooler ended as an empty document
-  kFailed,   // one line logged
-  kStopped,  // abandoned on request, or failed once a stop was asked for; nothing logged
-  kEmpty,    // an empty file the spooler would not end as a document: cancelled, nothing
-             // printed, one line logged
+  kPrinted,     // handed over whole, or an empty file the spooler ended as an empty document
+  kFailed,      // one line logged
+  kStopped,     // abandoned on request, or failed once a stop was asked for; nothing logged
+  kEmpty,       // an empty file the spooler would not end as a document: cancelled, nothing
+                // printed, one line logged
+  kUnanswered,  // the spooler did not answer (unreachable, or not within its bound) before it
+                // had the whole document: nothing of it prints; one line logged
 };
 
 // Sends `dataFile`, from its start, to `printerName` as one raw document named `documentName`,
@@ -48,6 +50,8 @@ enum class RawPrintResult {
 // kPrinted when the whole file was handed over and the document ended (an empty file too, where
 // the spooler ends an empty document); after any failure, one line to `listener`, and nothing of
 // the document stays in the queue; a document stopped part-way is cancelled like one that failed.
+// A step before the document is whole with the spooler that fails for want of an answer is
+// kUnanswered; an end of the document left unanswered is kFailed, as the document may print.
 // `dataFile` null: the data file is not open.
 RawPrintResult SendRawDocument(Spooler& spooler, const std::string& printerName,
                                const std::string& documentName, HeldFile* dataFile,

@@ -36,12 +36,18 @@ bool CupsSpooler::Check(bool succeeded) {
   if (succeeded && !connection_.GaveUp()) return true;
   if (connection_.GaveUp()) {
     lastError_ = kServiceDoesNotAnswer;
+    lastFailure_ = SpoolerFailure::kNoAnswer;
     connection_.Close();
   } else if (connection_.Http() == nullptr) {
     lastError_ = errno != 0 ? std::strerror(errno) : kCannotConnect;
+    lastFailure_ = SpoolerFailure::kUnreachable;
   } else {
     const char* message = cupsLastErrorString();
     lastError_ = message != nullptr ? message : ippErrorString(cupsLastError());
+    // The library says so of a scheduler it could not reach again mid-call.
+    lastFailure_ = cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+                       ? SpoolerFailure::kUnreachable
+                       : SpoolerFailure::kRefused;
   }
   return false;
 }
@@ -51,10 +57,12 @@ bool CupsSpooler::OpenPrinter(const std::string& name) {
   // An empty name would make CUPS pick its default destination.
   if (name.empty()) {
     lastError_ = kNoPrinterName;
+    lastFailure_ = SpoolerFailure::kRefused;
     return false;
   }
   if (name.find('/') != std::string::npos) {
     lastError_ = kNoSuchQueue;
+    lastFailure_ = SpoolerFailure::kRefused;
     return false;
   }
   errno = 0;
@@ -110,6 +118,7 @@ void CupsSpooler::EndPage() {}
 bool CupsSpooler::EndDocument() {
   if (!documentOpen_) {
     lastError_ = kNoDocument;
+    lastFailure_ = SpoolerFailure::kRefused;
     return false;
   }
   documentOpen_ = false;

@@ -45,6 +45,10 @@ class CupsSpooler : public Spooler {
     connection_.CutOffAt(deadline);
   }
 
+  // No scheduler to connect to, or a connection that broke, is unreachable; a call that gave up
+  // waiting has no answer; anything else is the scheduler's refusal.
+  SpoolerFailure LastFailure() const override { return lastFailure_; }
+
   // The scheduler's or library's text for the last failure, for diagnostics.
   const std::string& LastError() const { return lastError_; }
 
@@ -60,6 +64,7 @@ class CupsSpooler : public Spooler {
   int handedJobId_ = 0;        // handed over by the last EndDocument
   bool documentOpen_ = false;  // the document's request is open and takes bytes
   std::string lastError_;
+  SpoolerFailure lastFailure_ = SpoolerFailure::kRefused;
 };
 
 }  // namespace quillaven

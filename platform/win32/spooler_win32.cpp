@@ -9,12 +9,20 @@
 #undef OpenPrinter
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quillaven {
 namespace {
 
 inline constexpr char kRawDatatype[] = "RAW";
+
+// Whether OpenPrinterA failed with error because the spooler's service could not be reached,
+// rather than because it knows no such printer.
+bool ServiceUnreachable(DWORD error) {
+  return error == RPC_S_SERVER_UNAVAILABLE || error == RPC_S_SERVER_TOO_BUSY ||
+         error == RPC_S_CALL_FAILED || error == RPC_S_CALL_FAILED_DNE;
+}
 
 // Whether the spooler still holds job as a document to print: listed, and neither being deleted
 // nor deleted.
@@ -44,30 +52,41 @@ Win32Spooler::~Win32Spooler() { ClosePrinter(); }
 
 bool Win32Spooler::OnPrinter(std::function<bool(void* printer)> call,
                              std::chrono::milliseconds bound) {
+  lastFailure_ = SpoolerFailure::kRefused;
   if (printer_ == nullptr) return false;
-  return calls_
-      .Call<bool>([call = std::move(call), printer = printer_] { return call(printer); }, bound)
-      .value_or(false);
+  const std::optional<bool> result = calls_.Call<bool>(
+      [call = std::move(call), printer = printer_] { return call(printer); }, bound);
+  if (!result) lastFailure_ = SpoolerFailure::kNoAnswer;
+  return result.value_or(false);
 }
 
 bool Win32Spooler::OpenPrinter(const std::string& name) {
   ClosePrinter();
+  lastFailure_ = SpoolerFailure::kRefused;
   // The spooler may take an empty name for its own server or the default printer: never asked.
   if (name.empty()) return false;
   const auto opened = std::make_shared<HANDLE>(nullptr);
+  const auto error = std::make_shared<DWORD>(ERROR_SUCCESS);
   const bool answered = calls_.Run(
-      [name = std::string(name), opened]() mutable {
-        if (!OpenPrinterA(name.data(), opened.get(), nullptr)) *opened = nullptr;
+      [name = std::string(name), opened, error]() mutable {
+        if (!OpenPrinterA(name.data(), opened.get(), nullptr)) {
+          *opened = nullptr;
+          *error = GetLastError();
+        }
       },
       bounds_.document);
   if (!answered) {
+    lastFailure_ = SpoolerFailure::kNoAnswer;
     // A printer that opens after all is closed again.
     calls_.Post([opened] {
       if (*opened != nullptr) ::ClosePrinter(*opened);
     });
     return false;
   }
-  if (*opened == nullptr) return false;
+  if (*opened == nullptr) {
+    if (ServiceUnreachable(*error)) lastFailure_ = SpoolerFailure::kUnreachable;
+    return false;
+  }
   printer_ = *opened;
   keepOpen_ = std::make_shared<bool>(false);
   printerName_ = name;
@@ -77,6 +96,7 @@ bool Win32Spooler::OpenPrinter(const std::string& name) {
 bool Win32Spooler::StartDocument(const std::string& title) {
   handedJobId_ = 0;
   jobId_ = 0;
+  lastFailure_ = SpoolerFailure::kRefused;
   if (printer_ == nullptr) return false;
   const auto job = std::make_shared<DWORD>(0);
   const bool answered = calls_.Run(
@@ -87,6 +107,7 @@ bool Win32Spooler::StartDocument(const std::string& title) {
       },
       bounds_.document);
   if (!answered) {
+    lastFailure_ = SpoolerFailure::kNoAnswer;
     // A document that starts after all is deleted again, before the printer closes.
     calls_.Post([job, printer = printer_, keepOpen = keepOpen_] {
       if (*job != 0 && AbandonDocument(printer, *job)) *keepOpen = true;
@@ -98,11 +119,13 @@ bool Win32Spooler::StartDocument(const std::string& title) {
 }
 
 bool Win32Spooler::StartPage() {
+  lastFailure_ = SpoolerFailure::kRefused;
   if (jobId_ == 0) return false;
   return OnPrinter([](HANDLE printer) { return StartPagePrinter(printer) != 0; }, bounds_.document);
 }
 
 bool Win32Spooler::Write(const char* data, std::size_t size) {
+  lastFailure_ = SpoolerFailure::kRefused;
   if (jobId_ == 0) return false;
   auto block = std::make_shared<std::string>(data, size);
   return OnPrinter(
@@ -126,6 +149,7 @@ void Win32Spooler::EndPage() {
 }
 
 bool Win32Spooler::EndDocument() {
+  lastFailure_ = SpoolerFailure::kRefused;
   if (jobId_ == 0) return false;
   if (!OnPrinter([](HANDLE printer) { return EndDocPrinter(printer) != 0; }, bounds_.document))
     return false;

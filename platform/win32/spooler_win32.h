@@ -40,6 +40,10 @@ class Win32Spooler : public Spooler {
   // it all the same (Wine), the printer is never closed, as closing would print what it got.
   void CancelDocument() override;
   void ClosePrinter() override;
+  // A call that did not end within its bound, or that waits behind one, has no answer; a printer
+  // that does not open because the spooler's service cannot be reached is unreachable; anything
+  // else is the spooler's refusal.
+  SpoolerFailure LastFailure() const override { return lastFailure_; }
 
  private:
   // Runs call with the printer's handle within bound; false when it fails or does not end.
@@ -54,6 +58,7 @@ class Win32Spooler : public Spooler {
   std::shared_ptr<bool> keepOpen_;
   unsigned long jobId_ = 0;  // started and not yet handed over or cancelled
   int handedJobId_ = 0;
+  SpoolerFailure lastFailure_ = SpoolerFailure::kRefused;
 };
 
 }  // namespace quillaven

@@ -14,6 +14,8 @@
 #include "fake_environment.h"
 #include "interfaces/directories.h"
 #include "job_list_fixture.h"
+#include "test_folder.h"
+#include "views/history_rows.h"
 
 namespace quillaven {
 namespace {
@@ -135,6 +137,54 @@ TEST_F(MainWindowTest, AHandOffOfAListedTicketIsALineAndNewFilesUnderItsNameAreA
   EXPECT_EQ(window->Jobs()[1].GetCopies(), 3);
   EXPECT_EQ(window->Jobs()[0].Origin(), JobOrigin::kScan);
   EXPECT_EQ(window->Jobs()[1].Origin(), JobOrigin::kHandOff);
+}
+
+// With KeepPrinted, a job printed with "Delete afte printing" goes into "printed", from where
+// "Print again" lists it anew with the copies printed last; the History page's rows hear of it.
+TEST_F(MainWindowTest, KeptPrintedJobsArePrintedAgainAsNewJobsAndGoAfterTheirDays) {
+  Ticket("a.prn", "copies=2\n");
+  auto window = Open("KeepPrinted=5");
+  HistoryRows rows(window->Record(), window->Kept());
+  struct Told : HistoryView {
+    void HistoryRowsChanged() override { ++count; }
+    int count = 0;
+  } told;
+  rows.SetView(&told);
+  rows.SetShown(true);
+  window->Jobs().AddObserver(rows);
+  JobPanel& panel = window->Jobs()[0];
+  panel.Print();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !panel.Printing(); }));
+  ASSERT_TRUE(panel.Hidden());
+  EXPECT_EQ(told.count, 2) << "shown, then read again at the press's end";
+  const std::string kept = folder_ / "printed/a.prn";
+  EXPECT_EQ(testing::ReadBytes(kept), "data of a.prn");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "jobs/a.prn"));
+
+  RecordEntry entry;
+  entry.data.identity = *locks_.IdentityOf(kept);
+  entry.copiesAsked = 2;
+  entry.copiesPrinted = 2;
+  window->PrintAgain(entry);
+  ASSERT_EQ(window->Jobs().Count(), 2u);
+  JobPanel& again = window->Jobs()[1];
+  EXPECT_EQ(again.Origin(), JobOrigin::kAgain);
+  EXPECT_EQ(again.GetCopies(), 2);
+  EXPECT_EQ(again.TheJob().DataFileName(), folder_ / "jobs/a.prn");
+  EXPECT_EQ(testing::ReadBytes(folder_ / "jobs/a.prn"), "data of a.prn");
+  EXPECT_EQ(told.count, 3) << "the new job's listing";
+  window->Jobs().RemoveObserver(rows);
+
+  RecordEntry notKept;
+  notKept.data.identity = *locks_.IdentityOf(folder_ / "jobs/a.prn.job");
+  window->PrintAgain(notKept);
+  EXPECT_EQ(window->Jobs().Count(), 2u) << "a job not kept is not listed again";
+  window.reset();
+
+  // KeepPrinted 0: what was kept goes at the next start.
+  window = Open("KeepPrinted=0");
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_FALSE(std::filesystem::exists(kept + ".job"));
 }
 
 }  // namespace

@@ -190,6 +190,58 @@ TEST_F(PrintPressTest, AFailedCopyIsLoggedAndTheNextOneStillGoes) {
   EXPECT_EQ(spooler_.documents.size(), 1u);
 }
 
+// A copy the spooler did not answer for is not sent, counted apart among those, and the press goes
+// on as after any failed copy; a press held back by nothing else is a passing outage.
+TEST_F(PrintPressTest, ACopyTheSpoolerDidNotAnswerForIsCountedAsUnanswered) {
+  MakeJob(Bytes(100));
+  spooler_.refuseWrite = 2;
+  spooler_.meets = SpoolerFailure::kNoAnswer;
+  status_.jobs[101] = {State::kCompleted};
+  status_.jobs[102] = {State::kCompleted};
+  const PressReport report = Run(3);
+  EXPECT_EQ(report.notSent, 1);
+  EXPECT_EQ(report.unanswered, 1);
+  EXPECT_EQ(report.completed, 2);
+  EXPECT_TRUE(report.OnlyUnanswered());
+  EXPECT_EQ(listener_.lines(), std::vector<std::string>{"Error: WritePrinter()"});
+  EXPECT_EQ(spooler_.documents.size(), 2u);
+}
+
+// Only a press whose every copy printed or met a silent service waits for it: anything that may
+// have printed, or that the spooler refused, keeps it from waiting.
+TEST(PressReportTest, OnlyCopiesTheServiceNeverHadMakeAPassingOutage) {
+  const auto report = [](auto change) {
+    PressReport r;
+    r.copies = 3;
+    r.completed = 1;
+    r.notSent = 2;
+    r.unanswered = 2;
+    change(r);
+    return r;
+  };
+  const struct {
+    const char* what;
+    PressReport report;
+    bool outage;
+  } cases[] = {
+      {"two unanswered, one printed", report([](PressReport&) {}), true},
+      {"all unanswered",
+       report([](PressReport& r) { r.completed = 0, r.notSent = r.unanswered = 3; }), true},
+      {"one refused as well", report([](PressReport& r) { r.completed = 0, r.notSent = 3; }),
+       false},
+      {"one aborted", report([](PressReport& r) { r.completed = 0, r.aborted = 1; }), false},
+      {"one cancelled in the queue",
+       report([](PressReport& r) { r.completed = 0, r.cancelled = 1; }), false},
+      {"one of unknown fate", report([](PressReport& r) { r.completed = 0, r.unknown = 1; }),
+       false},
+      {"one empty", report([](PressReport& r) { r.completed = 0, r.empty = 1; }), false},
+      {"stopped", report([](PressReport& r) { r.stopped = true; }), false},
+      {"all printed", report([](PressReport& r) { r.completed = 3, r.notSent = r.unanswered = 0; }),
+       false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.report.OnlyUnanswered(), c.outage) << c.what;
+}
+
 TEST_F(PrintPressTest, StoppingWhileACopyIsSentCancelsItAndWhatWasHandedOverAndSendsNoMore) {
   MakeJob(Bytes(3 * 65536));
   spooler_.stopAtWrite = 5;  // the second block of the second copy

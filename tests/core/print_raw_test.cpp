@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,44 @@ TEST_F(PrintRawTest, EachFailureClosesWhatWasOpenedThenLogsOneLine) {
     EXPECT_EQ(Print(c.fileOpen ? &file : nullptr), RawPrintResult::kFailed) << c.what;
     EXPECT_EQ(transcript_, c.expected) << c.what;
     EXPECT_EQ(file.reads, 0u) << c.what;
+  }
+}
+
+// Before the spooler has the whole document, a step it did not answer is unanswered, nothing of
+// the document prints and the line is the step's own; a refusal is a failure. An end of the
+// document left unanswered is a failure too: the document may print.
+TEST_F(PrintRawTest, AStepTheSpoolerDidNotAnswerBeforeTheDocumentWasWholeIsUnanswered) {
+  const struct {
+    const char* refused;
+    std::size_t failWrite;
+    const char* line;
+    bool beforeWhole;
+  } steps[] = {
+      {"OpenPrinter", 0, "Error: OpenPrinter()", true},
+      {"StartDocument", 0, "Error: StartDocPrinter()", true},
+      {"StartPage", 0, "Error: StartPagePrinter()", true},
+      {"", 1, "Error: WritePrinter()", true},
+      {"EndDocument", 0, "Error: EndDocPrinter()", false},
+  };
+  const SpoolerFailure kinds[] = {SpoolerFailure::kRefused, SpoolerFailure::kUnreachable,
+                                  SpoolerFailure::kNoAnswer};
+  for (const auto& step : steps) {
+    for (const SpoolerFailure kind : kinds) {
+      FakeSpooler spooler(transcript_);
+      spooler.refuse = {step.refused};
+      spooler.failWrite = step.failWrite;
+      spooler.meets = kind;
+      RecordingPrintListener listener;
+      FakeHeldFile file("data");
+      const RawPrintResult expected = kind != SpoolerFailure::kRefused && step.beforeWhole
+                                          ? RawPrintResult::kUnanswered
+                                          : RawPrintResult::kFailed;
+      const std::string what =
+          std::string(step.line) + ", met " + std::to_string(static_cast<int>(kind));
+      EXPECT_EQ(SendRawDocument(spooler, "cap", "Report   ", &file, listener), expected) << what;
+      EXPECT_EQ(listener.lines, std::vector<std::string>{step.line}) << what;
+      EXPECT_EQ(std::count(spooler.documents.begin(), spooler.documents.end(), "data"), 0) << what;
+    }
   }
 }
 

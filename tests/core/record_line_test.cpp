@@ -52,7 +52,7 @@ inline const std::vector<std::string> kAwkwardTexts = {
     "back\\slash \\t not a tab \\n \\x41",
     "name=value=more",
     "Этикетка №4711 — 日本語 ✓ \xF0\x9F\x96\xA8",
-    std::string("nul\0and\x01\x1f\x7f bytes", 19),
+    std::string("nul\0and\x01\x1f\x7f bytes", sizeof("nul\0and\x01\x1f\x7f bytes") - 1),
     "trailing backslash\\",
     "sum=00000000\tsum=ffffffff",
     "rec1\tlisted\tid=x",

@@ -115,7 +115,10 @@ TEST(CupsBoundsTest, EveryQuestionToASilentSchedulerGivesUpWithItsUnansweredResu
       {"job state", [&] { return status.QueryJob(7) == SpoolJobState::kUnknown; }},
       {"cancel", [&] { return !status.CancelJob(7); }},
       {"open printer",
-       [&] { return !spooler.OpenPrinter("cap") && spooler.LastError() == kServiceDoesNotAnswer; }},
+       [&] {
+         return !spooler.OpenPrinter("cap") && spooler.LastError() == kServiceDoesNotAnswer &&
+                spooler.LastFailure() == SpoolerFailure::kNoAnswer;
+       }},
   };
   for (const auto& c : cases) {
     bool unanswered = false;

@@ -63,9 +63,11 @@ TEST_F(CupsSpoolerTest, NoSchedulerFailsAtTheOpenStep) {
   CupsSpooler spooler(folder / "no-cupsd.sock", "UTF-8");
   EXPECT_FALSE(spooler.OpenPrinter("cap"));
   EXPECT_FALSE(spooler.LastError().empty());
+  EXPECT_EQ(spooler.LastFailure(), SpoolerFailure::kUnreachable);
   testing::RecordingPrintListener listener(transcript_);
   EXPECT_EQ(SendRawDocument(spooler, "cap", "Report   ", nullptr, listener),
-            RawPrintResult::kFailed);
+            RawPrintResult::kUnanswered)
+      << "no scheduler to connect to: the print may be sent again once there is one";
   EXPECT_EQ(transcript_, Transcript{"LOG Error: OpenPrinter()"}) << "one line, and none logged";
 }
 
@@ -74,6 +76,7 @@ TEST_F(CupsSpoolerTest, AnEmptyNameNeverMeansTheDefaultPrinter) {
   CupsSpooler spooler(folder / "no-cupsd.sock", "UTF-8");
   EXPECT_FALSE(spooler.OpenPrinter(""));
   EXPECT_EQ(spooler.LastError(), "No printer name");
+  EXPECT_EQ(spooler.LastFailure(), SpoolerFailure::kRefused);
 }
 
 TEST_F(CupsSpoolerTest, NothingHappensOutOfOrder) {

@@ -59,8 +59,11 @@ class FakeSpooler : public Spooler {
   void CutOffAt(std::chrono::steady_clock::time_point deadline) override {
     cutOffs.push_back(deadline);
   }
+  SpoolerFailure LastFailure() const override { return meets; }
 
   std::set<std::string> refuse;
+  // What every refused call met, as LastFailure tells it.
+  SpoolerFailure meets = SpoolerFailure::kRefused;
   std::size_t failWrite = 0;
   bool refuseEmpty = false;
   // Number of the first document handed over, counting up from it; 0: documents have none.

@@ -1,7 +1,7 @@
 // A print service for tests whose spoolers and status readers follow one shared script, safe to
-// use from the press's and the poll's threads: a spooler that can pause part-way, numbers its
-// documents and records its calls; a status that answers for each printer, holds jobs or ends
-// them as told, and counts the questions it is asked.
+// use from the press's and the poll's threads: a spooler that can pause part-way or fall silent,
+// numbers its documents and records its calls; a status that answers for each printer, holds jobs
+// or ends them as told, and counts the questions it is asked.
 #pragma once
 
 #include <algorithm>
@@ -26,7 +26,13 @@ struct PrintScript {
   std::condition_variable changed;
   // The spooler's part.
   bool refuseOpen = false;
-  std::uint64_t pauseAfter = 0;  // bytes over the press; 0: no pause
+  // After this many more opens (-1: never) the service falls silent: every open then fails as
+  // `silence` says until the test clears `silent`.
+  int opensLeft = -1;
+  bool silent = false;
+  SpoolerFailure silence = SpoolerFailure::kUnreachable;
+  std::vector<std::string> ended;  // the title of each document ended, in order
+  std::uint64_t pauseAfter = 0;    // bytes over the press; 0: no pause
   bool paused = false;
   bool released = false;
   std::uint64_t written = 0;
@@ -69,9 +75,15 @@ class ScriptedSpooler : public Spooler {
     std::lock_guard lock(script_.mutex);
     script_.calls.push_back("Open");
     script_.threads.push_back(std::this_thread::get_id());
-    return !script_.refuseOpen;
+    if (script_.opensLeft == 0) script_.silent = true;
+    if (script_.opensLeft >= 0) --script_.opensLeft;
+    failure_ = script_.silent ? script_.silence : SpoolerFailure::kRefused;
+    return !script_.refuseOpen && !script_.silent;
   }
-  bool StartDocument(const std::string&) override { return true; }
+  bool StartDocument(const std::string& title) override {
+    title_ = title;
+    return true;
+  }
   bool StartPage() override { return true; }
   // Once the press has written pauseAfter bytes, the next write waits until the test releases
   // it.
@@ -91,9 +103,11 @@ class ScriptedSpooler : public Spooler {
     std::lock_guard lock(script_.mutex);
     id_ = script_.nextId++;
     script_.calls.push_back("End(" + std::to_string(id_) + ")");
+    script_.ended.push_back(title_);
     return true;
   }
   int DocumentId() const override { return id_; }
+  SpoolerFailure LastFailure() const override { return failure_; }
   void CancelDocument() override {
     std::lock_guard lock(script_.mutex);
     script_.calls.push_back("Cancel");
@@ -106,6 +120,8 @@ class ScriptedSpooler : public Spooler {
  private:
   PrintScript& script_;
   int id_ = 0;
+  std::string title_;
+  SpoolerFailure failure_ = SpoolerFailure::kRefused;
 };
 
 class ScriptedStatus : public SpoolerStatus {
@@ -185,6 +201,17 @@ class ScriptedPrintService : public PrintService {
   }
   int Documents() {
     return script.Read<int>([&] { return script.nextId - kFirstId; });
+  }
+  // The titles of the documents ended, in order.
+  std::vector<std::string> Ended() {
+    return script.Read<std::vector<std::string>>([&] { return script.ended; });
+  }
+  // The service answers again, or falls silent at once.
+  void SetSilent(bool silent) {
+    script.Change([&] {
+      script.silent = silent;
+      script.opensLeft = -1;
+    });
   }
   // Waits until holds() is true of the script, for at most timeout; false when it did not.
   bool WaitFor(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {

@@ -30,6 +30,13 @@ $A11Y unnamed >"$WORK/unnamed" || true
 check "every control of the Settings page has a name" test ! -s "$WORK/unnamed"
 [ -s "$WORK/unnamed" ] && sed 's/^/  unnamed: /' "$WORK/unnamed" >&2
 $A11Y press "Minimize on exit"
+$A11Y press History
+check "History page reachable" wait_for $A11Y find "Print again"
+check "its filter box is found by its name" $A11Y find "Filter by name or printer"
+check "its list is found by its name" $A11Y find "Jobs printed"
+$A11Y unnamed >"$WORK/unnamed" || true
+check "every control of the History page has a name" test ! -s "$WORK/unnamed"
+[ -s "$WORK/unnamed" ] && sed 's/^/  unnamed: /' "$WORK/unnamed" >&2
 $A11Y press Jobs
 check "Delete pressed through the bus" $A11Y press Delete
 check "the job's files are gone" wait_for test ! -e "$APP/jobs/a.prn.job"

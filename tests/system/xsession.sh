@@ -6,16 +6,29 @@
 #   xsession_stop             stops both (lib.sh's cleanup kills what is left)
 XSESSION_PIDS=()
 
+# The server's socket folder, and the folder where it leaves its compiled keymap (named after the
+# display), are each a tmpfs of the test's own mount namespace (every caller runs in one:
+# run_isolated.sh, the soak, the screenshots), and it takes no lock file: tests started side by
+# side never race for a display number or a keymap file, each on a display of its own.
 xsession_start() {
   local fifo
   fifo=$(mktemp -u /tmp/quillaven-display.XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 5 -screen 0 "${XSESSION_SCREEN:-1024x768x24}" -nolisten tcp 5>"$fifo" \
-    >/dev/null 2>&1 &
+  mkdir -p /tmp/.X11-unix
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+  mkdir -p /var/lib/xkb
+  mount -t tmpfs tmpfs /var/lib/xkb
+  Xvfb -displayfd 5 -screen 0 "${XSESSION_SCREEN:-1024x768x24}" -nolisten tcp -nolock \
+    5>"$fifo" >"$WORK/xvfb.out" 2>&1 &
   XSESSION_PIDS+=($!)
   CHILDREN+=($!)
   local number
-  read -r number <"$fifo"
+  if ! read -r -t 30 number <"$fifo"; then
+    echo "Xvfb did not start within 30 s:" >&2
+    cat "$WORK/xvfb.out" >&2
+    rm -f "$fifo"
+    return 1
+  fi
   rm -f "$fifo"
   export DISPLAY=:$number
   if [ "${1:-}" = notray ]; then

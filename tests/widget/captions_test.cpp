@@ -1,6 +1,7 @@
 // Every caption of the main window and its job panels whole on screen, at the desktop's default
 // font (DejaVu Sans 9 pt at 96 dpi) and at a larger application font: each visible label's, check
-// box's, radio button's and button's text fits its box, and each box lies inside its parent.
+// box's, radio button's and button's text fits its box, on the Jobs, Settings and History pages,,
+// and each box lies inside its parent.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -107,7 +108,7 @@ class CaptionsTest : public testing::WindowLogTest, public ::testing::WithParamI
   QFont font_;
 };
 
-TEST_P(CaptionsTest, EveryCaptionIsWholeOnBothPages) {
+TEST_P(CaptionsTest, EveryCaptionIsWholeOnEveryPage) {
   ASSERT_EQ(QApplication::primaryScreen()->logicalDotsPerInch(), 96);
   ASSERT_EQ(QFontInfo(QApplication::font()).family(), "DejaVu Sans") << "fonts-dejavu-core";
   Ticket("big", "name=Big gaps, quick jobs\nprinter=Zebra_gq\ncopies=12");
@@ -127,6 +128,9 @@ TEST_P(CaptionsTest, EveryCaptionIsWholeOnBothPages) {
   window->PageControl1->setCurrentWidget(window->TabSheet2);
   QApplication::processEvents();
   EXPECT_EQ(CutCaptions(*window), std::vector<std::string>()) << "Settings page";
+  window->PageControl1->setCurrentWidget(window->tshHistory);
+  QApplication::processEvents();
+  EXPECT_EQ(CutCaptions(*window), std::vector<std::string>()) << "History page";
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultAndLargerFont, CaptionsTest, ::testing::Values(9, 12),

@@ -7,10 +7,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "app/settings.h"
@@ -41,9 +45,10 @@ TEST_F(MainWindowTest, FormHasEveryComponentWithItsCaption) {
   EXPECT_EQ(window->objectName(), "frmQuillaven");
   EXPECT_EQ(window->windowTitle(), "Quillaven");
   auto* pages = Find<QTabWidget>(*window, "PageControl1");
-  ASSERT_EQ(pages->count(), 2);
+  ASSERT_EQ(pages->count(), 3);
   EXPECT_EQ(pages->tabText(0), "Jobs");
   EXPECT_EQ(pages->tabText(1), "Settings");
+  EXPECT_EQ(pages->tabText(2), "History");
   EXPECT_EQ(pages->currentWidget()->objectName(), "tshJobs") << "always opens on the Jobs page";
   Find<QAbstractScrollArea>(*window, "pnlJobs");
   EXPECT_EQ(Find<QGroupBox>(*window, "GroupBox1")->title(), "Environment Variables");
@@ -53,6 +58,11 @@ TEST_F(MainWindowTest, FormHasEveryComponentWithItsCaption) {
   EXPECT_EQ(Find<QRadioButton>(*window, "rbCurrentUser")->text(), "For Current User");
   EXPECT_TRUE(Find<QPlainTextEdit>(*window, "mmEnv")->isReadOnly());
   EXPECT_EQ(Find<QCheckBox>(*window, "cbMinOnExit")->text(), "Minimize on exit");
+  EXPECT_EQ(Find<QLabel>(*window, "lblKeepPrinted")->text(), "Keep printed jobs, days:");
+  EXPECT_EQ(Find<QSpinBox>(*window, "seKeepPrinted")->value(), 0);
+  Find<QLineEdit>(*window, "edtHistoryFilter");
+  EXPECT_EQ(Find<QPushButton>(*window, "btnPrintAgain")->text(), "Print again");
+  Find<QTableView>(*window, "lvHistory");
   EXPECT_EQ(window->cmdExit->text(), "Exit");
   EXPECT_EQ(window->Paths().JobsDir, folder_.Path() + "jobs/");
   EXPECT_EQ(window->Paths().AmbrelPath, folder_.Path() + "ambrel");
@@ -63,7 +73,10 @@ TEST_F(MainWindowTest, EveryControlHasANameForScreenReaders) {
   for (auto* widget : window->findChildren<QWidget*>()) {
     const bool interactive =
         qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
-        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QTabWidget*>(widget);
+        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QTabWidget*>(widget) ||
+        (qobject_cast<QLineEdit*>(widget) &&
+         !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
+        qobject_cast<QAbstractSpinBox*>(widget);
     if (!interactive) continue;
     const auto* button = qobject_cast<QAbstractButton*>(widget);
     const QString spoken =

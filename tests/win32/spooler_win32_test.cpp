@@ -203,6 +203,7 @@ TEST_F(SpoolerTest, EachFailurePointLogsItsLineAndPrintsNothing) {
               RawPrintResult::kFailed)
         << c.line;
     EXPECT_EQ(listener.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(spooler.LastFailure(), SpoolerFailure::kRefused) << "the spooler said no: " << c.line;
   }
 }
 
@@ -347,12 +348,16 @@ TEST_F(FrozenSpoolerTest, APrintFailsAtItsBoundAndTheSpoolerObjectStillGoes) {
   FrozenScheduler frozen;
   ASSERT_EQ(frozen.Trouble(), "");
   RawPrintResult printed = RawPrintResult::kPrinted;
+  SpoolerFailure met = SpoolerFailure::kRefused;
   RecordingPrintListener listener;
   const auto took = Timed([&] {
     Win32Spooler spooler(kShortBounds);
     printed = SendRawDocument(spooler, kQueue, "Frozen   ", held.get(), listener);
+    met = spooler.LastFailure();
   });
-  EXPECT_EQ(printed, RawPrintResult::kFailed);
+  // Nothing of the document reached the spooler: the print may be sent again once it answers.
+  EXPECT_EQ(printed, RawPrintResult::kUnanswered);
+  EXPECT_EQ(met, SpoolerFailure::kNoAnswer);
   EXPECT_EQ(listener.lines, std::vector<std::string>{"Error: OpenPrinter()"});
   EXPECT_LT(took, testing::kTestWait) << "the print waited for the spooler";
 }
@@ -371,6 +376,7 @@ TEST_F(FrozenSpoolerTest, ADocumentWhoseEndHangsFailsAtItsBound) {
   bool ended = true;
   const auto took = Timed([&] { ended = spooler.EndDocument(); });
   EXPECT_FALSE(ended);
+  EXPECT_EQ(spooler.LastFailure(), SpoolerFailure::kNoAnswer);
   EXPECT_LT(took, testing::kTestWait) << "the end of the document waited for the spooler";
   // Behind the hung call, the spooler takes no more calls until it answers.
   EXPECT_FALSE(spooler.StartDocument("Next   "));

@@ -51,6 +51,7 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
       [this](const std::string& origin, bool allow) { model_->ChooseWebAccess(origin, allow); }));
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   model_->Start();
+  StartHistory();
   pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmQuillaven::CommitDataRequest);
 }
@@ -58,6 +59,7 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
 // Nothing posted reaches the window from now on; its model then goes, with the end's waits.
 TfrmQuillaven::~TfrmQuillaven() {
   loop_.Close();
+  if (history_) model_->Jobs().RemoveObserver(*history_);
   model_.reset();
 }
 

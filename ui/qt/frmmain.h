@@ -1,6 +1,6 @@
-// TfrmQuillaven: the Qt view of the main window: its Jobs and Settings pages, the tray icon and
-// the hand-off listener. What it does is the MainWindow's; the window builds its widgets, forwards
-// their events and shows what the model tells it.
+// TfrmQuillaven: the Qt view of the main window: its Jobs, Settings and History pages, the tray
+// icon and the hand-off listener. What it does is the MainWindow's; the window builds its widgets,
+// forwards their events and shows what the model tells it.
 #pragma once
 
 #include <QWidget>
@@ -9,12 +9,17 @@
 #include "app/main_window.h"
 #include "intake/hand_off_listener.h"
 #include "ui/qt/qt_event_loop.h"
+#include "views/history_rows.h"
 
 class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTableView;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,6 +29,7 @@ class QTabWidget;
 
 namespace quillaven {
 
+class HistoryTableModel;
 class IPCServer;
 class TJobScrollBox;
 class TTrayIcon;
@@ -51,6 +57,14 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   void cbMinOnExitClick(bool ticked) { model_->SetMinimizeOnExit(ticked); }
   void cbWatchJobsClick(bool ticked) { model_->SetWatchJobs(ticked); }
   void cbAutoPrintClick(bool ticked) { model_->SetAutoPrint(ticked); }
+  // "Keep printed jobs" set to days: the model follows it.
+  void seKeepPrintedChange(int days) { model_->SetKeepPrinted(days); }
+  // The History page's filter box changed: the rows narrow to it.
+  void edtHistoryFilterChange(const QString& text);
+  // "Print again" on the History page's current row. Raises what listing the job raises.
+  void btnPrintAgainClick();
+  // The History page's rows, for tests.
+  HistoryRows& History() { return *history_; }
   // The hand-off listener read a whole text: the model lists the job it names. Raises what
   // listing it raises.
   void IPCServerClientRead(const std::string& text) { model_->TextHandedOver(text); }
@@ -79,6 +93,12 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   void BuildSettingsPage();
   void BuildInstallerControls();
   void BuildUnattendedSwitches();
+  void BuildKeepPrinted();
+  void BuildHistoryPage();
+  // The History page's rows over the record the model opened, told of the job list's events.
+  void StartHistory();
+  // "Print again" is enabled for the current row only where the rows offer it.
+  void ShowPrintAgain();
   void BuildTray();
   void CommitDataRequest(QSessionManager& manager);
 
@@ -109,6 +129,12 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   QCheckBox* cbMinOnExit = nullptr;
   QCheckBox* cbWatchJobs = nullptr;
   QCheckBox* cbAutoPrint = nullptr;
+  QLabel* lblKeepPrinted = nullptr;
+  QSpinBox* seKeepPrinted = nullptr;
+  QWidget* tshHistory = nullptr;
+  QLineEdit* edtHistoryFilter = nullptr;
+  QPushButton* btnPrintAgain = nullptr;
+  QTableView* lvHistory = nullptr;
   TTrayIcon* TrayIcon = nullptr;
   QMenu* TrayPopupMenu = nullptr;
   QAction* cmdExit = nullptr;
@@ -117,6 +143,8 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
  private:
   QtEventLoop& loop_ = QtEventLoop::ForWindow(this);
   std::unique_ptr<MainWindow> model_;
+  std::unique_ptr<HistoryRows> history_;
+  HistoryTableModel* historyModel_ = nullptr;
 };
 
 }  // namespace quillaven

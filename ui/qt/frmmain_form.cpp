@@ -73,6 +73,7 @@ void TfrmQuillaven::BuildForm() {
   layout->addWidget(PageControl1);
   BuildJobsPage();
   BuildSettingsPage();
+  BuildHistoryPage();
   PageControl1->setCurrentWidget(TabSheet2);
   BuildTray();
   HandOffReceiver& receiver = *this;
@@ -133,6 +134,7 @@ void TfrmQuillaven::BuildUnattendedSwitches() {
       QRect(QPoint(kMinOnExitLeft, cbWatchJobs->geometry().bottom() + 1 + kSwitchStep),
             FittedSize(cbAutoPrint, kAutoPrintSize)));
   connect(cbAutoPrint, &QCheckBox::toggled, this, &TfrmQuillaven::cbAutoPrintClick);
+  BuildKeepPrinted();
 }
 
 // Install and Uninstall, then the two scope buttons, each below the one before at its designed

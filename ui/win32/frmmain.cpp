@@ -35,12 +35,14 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   model_ = std::make_unique<MainWindow>(exePath, services, loop, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());
   model_->Start();
+  StartHistory(loop);
   pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
   SendMessageA(mmEnv, EM_SETSEL, 0, 0);  // the memo shows its first lines
   SendMessageA(mmEnv, EM_SCROLLCARET, 0, 0);
 }
 
 TfrmQuillaven::~TfrmQuillaven() {
+  if (model_ && history_) model_->Jobs().RemoveObserver(*history_);
   model_.reset();
   if (TrayPopupMenu != nullptr) DestroyMenu(TrayPopupMenu);
 }
@@ -108,6 +110,19 @@ void TfrmQuillaven::Command(int id, int code) {
       if (code == BN_CLICKED && !showing_)
         model_->SetAutoPrint(SendMessageA(cbAutoPrint, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
+    case kKeepPrintedId:
+      if (code == EN_CHANGE && !showing_ && model_) {
+        BOOL number = FALSE;
+        const UINT days = GetDlgItemInt(TabSheet2->Handle(), kKeepPrintedId, &number, FALSE);
+        if (number) model_->SetKeepPrinted(static_cast<int>(days));
+      }
+      break;
+    case kHistoryFilterId:
+      if (code == EN_CHANGE && history_) history_->SetFilter(WindowText(edtHistoryFilter));
+      break;
+    case kPrintAgainId:
+      if (code == BN_CLICKED) PrintAgainClick();
+      break;
     case kExitCommandId:
       model_->Exit();
       break;
@@ -134,6 +149,8 @@ LRESULT TfrmQuillaven::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
       if (notice->hwndFrom == PageControl1 && notice->code == TCN_SELCHANGE)
         ShowPage(static_cast<int>(SendMessageA(PageControl1, TCM_GETCURSEL, 0, 0)));
+      else if (notice->hwndFrom == lvHistory && lvHistory != nullptr)
+        HistoryNotice(*notice);
       return 0;
     }
     case kTrayMessage:

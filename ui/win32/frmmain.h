@@ -1,6 +1,6 @@
-// TfrmQuillaven: the Windows view of the main window: its Jobs and Settings pages, the tray icon
-// and the hand-off listener. What it does is the MainWindow's; the window builds its controls,
-// forwards their events and shows what the model tells it.
+// TfrmQuillaven: the Windows view of the main window: its Jobs, Settings and History pages, the
+// tray icon and the hand-off listener. What it does is the MainWindow's; the window builds its
+// controls, forwards their events and shows what the model tells it.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include "intake/hand_off_listener.h"
 #include "ui/win32/form_style.h"
 #include "ui/win32/win32_window.h"
+#include "views/history_rows.h"
 
 namespace quillaven {
 
@@ -32,6 +33,13 @@ enum MainWindowControl : int {
   kGroupBoxId = 207,
   kWatchJobsId = 208,
   kAutoPrintId = 209,
+  kKeepPrintedLabelId = 210,
+  kKeepPrintedId = 211,
+  kKeepPrintedUpDownId = 212,
+  kHistoryFilterLabelId = 213,
+  kHistoryFilterId = 214,
+  kPrintAgainId = 215,
+  kHistoryListId = 216,
   kExitCommandId = 300,
 };
 
@@ -45,7 +53,10 @@ class TTabSheet : public Win32Window {
   TfrmQuillaven& owner_;
 };
 
-class TfrmQuillaven : public Win32Window, private MainWindowView, private HandOffReceiver {
+class TfrmQuillaven : public Win32Window,
+                      private MainWindowView,
+                      private HandOffReceiver,
+                      private HistoryView {
  public:
   // Builds the window for the executable at exePath and runs the start-up steps in their order;
   // posted work runs through loop. Throws what a step raises.
@@ -67,6 +78,8 @@ class TfrmQuillaven : public Win32Window, private MainWindowView, private HandOf
   }
   // The views of the listed panels on screen, in list order.
   std::vector<TfrmJobs*> JobPanels() const;
+  // The History page's rows.
+  HistoryRows& History() { return *history_; }
 
   // A message for a page's control, passed on by the page.
   LRESULT PageMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -80,6 +93,19 @@ class TfrmQuillaven : public Win32Window, private MainWindowView, private HandOf
   void BuildSettingsPage();
   void BuildInstallerControls(int left, int top);
   void BuildTray();
+  void BuildKeepPrinted(int top);
+  void BuildHistoryPage();
+  // The History page's rows over the record the model opened, told of the job list's events;
+  // their later readings go through loop.
+  void StartHistory(EventLoop& loop);
+  void LayOutHistory(int width, int height);
+  // The History list's notices: a row's texts asked for, the current row changed.
+  void HistoryNotice(const NMHDR& notice);
+  void HistoryRowsChanged() override;
+  // "Print again" is enabled for the current row only where the rows offer it.
+  void ShowPrintAgain();
+  void PrintAgainClick();
+  int CurrentHistoryRow() const;
   void LayOut();
   void ShowPage(int index);
   void Command(int id, int code);
@@ -120,12 +146,22 @@ class TfrmQuillaven : public Win32Window, private MainWindowView, private HandOf
   HWND cbMinOnExit = nullptr;
   HWND cbWatchJobs = nullptr;
   HWND cbAutoPrint = nullptr;
+  HWND lblKeepPrinted = nullptr;
+  HWND seKeepPrinted = nullptr;
+  HWND udKeepPrinted = nullptr;
+  std::unique_ptr<TTabSheet> tshHistory;
+  HWND lblHistoryFilter = nullptr;
+  HWND edtHistoryFilter = nullptr;
+  HWND btnPrintAgain = nullptr;
+  HWND lvHistory = nullptr;
   HMENU TrayPopupMenu = nullptr;
   std::unique_ptr<TTrayIcon> TrayIcon;
   std::unique_ptr<Win32HandOffSockets> IPCServerSockets;
   std::unique_ptr<HandOffListener> IPCServer;  // after its sockets: it goes first
 
  private:
+  std::unique_ptr<HistoryRows> history_;
+  std::string historyText_;            // the cell text the list last asked for, while it draws
   std::unique_ptr<MainWindow> model_;  // last: it goes first, while the controls still stand
 };
 

@@ -88,6 +88,7 @@ void TfrmQuillaven::BuildForm(EventLoop& loop) {
                                RECT{0, 0, 0, 0}, Handle(), kPagesId, style_.font);
   BuildJobsPage();
   BuildSettingsPage();
+  BuildHistoryPage();
   LayOut();
   ShowPage(1);  // the form's own active page; the start-up shows the Jobs page
   BuildTray();
@@ -151,6 +152,7 @@ void TfrmQuillaven::BuildUnattendedSwitches() {
                  FittedCheckWidth(item.box, s(kSwitchSize.cx)), s(kSwitchSize.cy), SWP_NOZORDER);
     top += s(kSwitchSize.cy + kSwitchStep);
   }
+  BuildKeepPrinted(top + s(kSwitchStep));
 }
 
 // Install and Uninstall, then the two scope buttons, at their designed places inside the group,
@@ -200,7 +202,7 @@ void TfrmQuillaven::LayOut() {
   SendMessageA(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
   const int width = std::max(0, static_cast<int>(display.right - display.left));
   const int height = std::max(0, static_cast<int>(display.bottom - display.top));
-  for (const auto* page : {tshJobs.get(), TabSheet2.get()})
+  for (const auto* page : {tshJobs.get(), TabSheet2.get(), tshHistory.get()})
     SetWindowPos(page->Handle(), HWND_TOP, display.left, display.top, width, height, 0);
   const int bar = s(kJobsBarHeight);
   SetWindowPos(pnlJobs->Handle(), nullptr, 0, bar, width, std::max(0, height - bar), SWP_NOZORDER);
@@ -217,12 +219,15 @@ void TfrmQuillaven::LayOut() {
   }
   SetWindowPos(mmEnv, nullptr, panel3Right, s(kGroupCaption), width - s(kGroupEdge) - panel3Right,
                groupHeight - s(kGroupCaption) - s(kGroupEdge), SWP_NOZORDER);
+  LayOutHistory(width, height);
 }
 
 void TfrmQuillaven::ShowPage(int index) {
   SendMessageA(PageControl1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   ShowWindow(tshJobs->Handle(), index == 0 ? SW_SHOW : SW_HIDE);
   ShowWindow(TabSheet2->Handle(), index == 1 ? SW_SHOW : SW_HIDE);
+  ShowWindow(tshHistory->Handle(), index == 2 ? SW_SHOW : SW_HIDE);
+  if (history_) history_->SetShown(index == 2);
 }
 
 }  // namespace quillaven

@@ -39,7 +39,8 @@ Win32FrontEnd::~Win32FrontEnd() {
 void Win32FrontEnd::Run() {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
-  controls.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS |
+                   ICC_LISTVIEW_CLASSES;
   InitCommonControlsEx(&controls);
   loop_ = std::make_unique<Win32EventLoop>();
   platform_ = {

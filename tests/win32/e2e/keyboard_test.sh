@@ -10,7 +10,7 @@ e2e_app
 
 TABS=SysTabControl32#200
 # The page's controls that take the focus, in their order on the page: "CLASS#ID".
-EXPECTED=(Button#201 Button#202 Button#203 Edit#205 Button#206 Button#208 Button#209)
+EXPECTED=(Button#201 Button#202 Button#203 Edit#205 Button#206 Button#208 Button#209 Edit#211)
 # step_of: "CLASS#ID" of a control, from the driver's description of it (CLASS "TEXT" id=ID ...).
 step_of() { sed -E 's/^([^ ]+) .* id=([0-9]+)( .*)?$/\1#\2/'; }
 
