@@ -100,8 +100,10 @@ class WebEndpointTest : public testing::JobListFixture {
   SameUser owners_;
   OnePrinter printers_;
   StreamFiles files_;
-  WebEndpoint endpoint_{
-      {loop_, jobs_, printers_, owners_, files_, folder_ / "jobs/"}, {kShop, kOther}, nullptr};
+  WebEndpoint endpoint_{{loop_, jobs_, printers_, owners_, files_, folder_ / "jobs/"},
+                        {kShop, kOther},
+                        nullptr,
+                        AnyPort()};
 };
 
 TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
