@@ -23,6 +23,7 @@ MainWindow::MainWindow(const std::string& exePath, const WindowServices& service
                        MainWindowView& view, JobListObserver& jobsView)
     : exePath_(exePath),
       services_(services),
+      loop_(loop),
       view_(view),
       kept_(services.jobs.files),
       recorder_(services.jobs.printing, loop),
@@ -61,6 +62,32 @@ void MainWindow::Start() {
     view_.ShowWatchJobs(true);
     SetWatchJobs(true);
   }
+  OpenWebEndpoint();
+}
+
+// Web pages are served once the jobs folder's own jobs are listed. A port that cannot be opened
+// is logged: the program goes on without it.
+void MainWindow::OpenWebEndpoint() {
+  if (!SwitchValue(kWebPrint) || services_.webOwners == nullptr ||
+      services_.recordReplacer == nullptr)
+    return;
+  auto web = std::make_unique<WebEndpoint>(
+      WebEndpointServices{loop_, jobs_, services_.printers, *services_.webOwners,
+                          *services_.recordReplacer, paths_.JobsDir},
+      WordsValue(kWebOrigins), [](const std::set<std::string>& allowed) {
+        std::string words;
+        for (const auto& origin : allowed) words += (words.empty() ? "" : " ") + origin;
+        SettingsList().SetValue(kWebOrigins, words);
+      });
+  web->Access().SetView(webAccessView_);
+  try {
+    web->Start();
+  } catch (const Exception& error) {
+    ToLog(kLogChannel, error.Message());
+    return;
+  }
+  ToLog(kLogChannel, kWebListening + std::to_string(web->Port()));
+  web_ = std::move(web);
 }
 
 // The record opens before the scan, so the jobs it lists are looked up in it. One that cannot be
@@ -166,6 +193,7 @@ void MainWindow::EndRun() { EndPrinting(); }
 
 void MainWindow::EndPrinting() {
   // Nothing new is listed or started from here on: jobs waiting to print stay listed.
+  if (web_) web_->Stop();
   if (jobsWatch_) jobsWatch_->Stop();
   autoPrint_.Stop();
   jobs_.EndPrinting();

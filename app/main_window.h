@@ -9,6 +9,7 @@
 
 #include "base/program_paths.h"
 #include "base/string_list.h"
+#include "endpoint/web_endpoint.h"
 #include "intake/auto_print.h"
 #include "intake/job_file_list.h"
 #include "intake/job_list.h"
@@ -28,6 +29,8 @@ namespace quillaven {
 // while it is not.
 inline constexpr char kHandOffListedByWatch[] = "Hand-off of a job the watch has listed already: ";
 inline constexpr char kHandOffListed[] = "Hand-off of a job listed already: ";
+// Logged, with the port, once the endpoint for web pages listens.
+inline constexpr char kWebListening[] = "Web pages may print: listening on port ";
 
 // What the window works through: the jobs' platform services, and those of the Settings page and
 // the start-up reports; they outlive the window.
@@ -43,6 +46,8 @@ struct WindowServices {
   // What the job record is written through; either none: no record is kept.
   const SyncedFileAppender* recordAppender = nullptr;
   const FileReplacer* recordReplacer = nullptr;
+  // Who holds a web page's connection; none: no port is opened for web pages.
+  const ConnectionOwners* webOwners = nullptr;
 };
 
 // What the model asks of the window it runs in.
@@ -74,7 +79,8 @@ class MainWindow {
 
   // The start-up steps after the form: Jobs page, "Minimize on exit" from the settings, the
   // paths, the memo, the start-up reports, the scan of the jobs folder, then the watch of it when
-  // "Watch the jobs folder" is set. Throws what a step raises.
+  // "Watch the jobs folder" is set, and the endpoint for web pages with "Let web pages print".
+  // Throws what a step raises.
   void Start();
 
   // "Minimize on exit" is ticked or not: the setting follows it (in memory).
@@ -106,6 +112,17 @@ class MainWindow {
   // so then). Raises what AddJob raises.
   void TextHandedOver(const std::string& text);
 
+  // The window that shows web pages' prompts for access; set before Start. None: no page is
+  // given access that it does not have already.
+  void SetWebAccessView(WebAccessView* view) { webAccessView_ = view; }
+  // The person chose on origin's prompt: Allow (allow) or Deny.
+  void ChooseWebAccess(const std::string& origin, bool allow) {
+    if (web_) web_->Access().Choose(origin, allow);
+  }
+  // The endpoint for web pages; none without "Let web pages print" or when its port could not
+  // be opened.
+  WebEndpoint* Web() { return web_.get(); }
+
   const ProgramPaths& Paths() const { return paths_; }
   JobList& Jobs() { return jobs_; }
   // The job record, opened by Start (its old jobs dropped); none before, without the services
@@ -124,11 +141,13 @@ class MainWindow {
  private:
   void LoadMinimizeOnExit();
   void OpenRecord();
+  void OpenWebEndpoint();
   void SweepKept();
   void EndPrinting();
 
   std::string exePath_;
   WindowServices services_;
+  EventLoop& loop_;
   MainWindowView& view_;
   ProgramPaths paths_;
   StringList printers_;
@@ -139,6 +158,8 @@ class MainWindow {
   AutoPrint autoPrint_;                // its third
   JobList jobs_;
   std::unique_ptr<JobsWatch> jobsWatch_;
+  std::unique_ptr<WebEndpoint> web_;  // with "Let web pages print" ticked
+  WebAccessView* webAccessView_ = nullptr;
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
 };

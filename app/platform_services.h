@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "interfaces/connection_owners.h"
 #include "interfaces/file_locks.h"
 #include "interfaces/file_replacer.h"
 #include "interfaces/folder_watch.h"
@@ -28,6 +29,8 @@ struct PlatformServices {
   // The job record's writing; either null: no record is kept.
   std::unique_ptr<SyncedFileAppender> recordAppender;
   std::unique_ptr<FileReplacer> recordReplacer;
+  // Who holds a web page's connection; null: no port is opened for web pages.
+  std::unique_ptr<ConnectionOwners> webOwners;
 
   // What the window works through; every service but the folder watch must be set.
   WindowServices Window() const {
@@ -39,7 +42,8 @@ struct PlatformServices {
             *printers,
             jobsFolder.get(),
             recordAppender.get(),
-            recordReplacer.get()};
+            recordReplacer.get(),
+            webOwners.get()};
   }
 };
 

@@ -1,6 +1,8 @@
 // Loading and saving the settings list, and its truth-valued keys.
 #include "app/settings.h"
 
+#include <sstream>
+
 #include "base/sysutils.h"
 #include "interfaces/exception.h"
 #include "logs/ulogs.h"
@@ -38,6 +40,13 @@ void SetSwitch(const char* key, bool on) { SettingsList().SetValue(key, on ? "tr
 int DaysValue(const char* key, int fallback) {
   const std::int32_t days = StrToIntDef(SettingsList().Value(key), fallback);
   return days < 0 ? 0 : days;
+}
+
+std::set<std::string> WordsValue(const char* key) {
+  std::set<std::string> words;
+  std::istringstream text(SettingsList().Value(key));
+  for (std::string word; text >> word;) words.insert(word);
+  return words;
 }
 
 void SetDays(const char* key, int days) {

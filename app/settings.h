@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include "base/string_list.h"
@@ -17,6 +18,10 @@ inline constexpr char kWatchJobs[] = "WatchJobs";
 inline constexpr char kAutoPrint[] = "AutoPrint";
 // How many days the job record keeps a job; missing or no number: kDefaultKeepHistoryDays.
 inline constexpr char kKeepHistory[] = "KeepHistory";
+// "Let web pages print": a truth value; off (missing), no port is open for web pages.
+inline constexpr char kWebPrint[] = "WebPrint";
+// The origins allowed to print from web pages: exact "scheme://host[:port]", space-separated.
+inline constexpr char kWebOrigins[] = "WebOrigins";
 // How many days printed jobs are kept in the "printed" folder; missing or no number: 0, none.
 inline constexpr char kKeepPrinted[] = "KeepPrinted";
 // The longest settings file that is read: the program writes a few short lines, and a file beyond
@@ -52,5 +57,8 @@ void SetSwitch(const char* key, bool on);
 int DaysValue(const char* key, int fallback);
 // Sets a count of days in memory, 0 for a negative one.
 void SetDays(const char* key, int days);
+
+// A key's value as a set of words (WebOrigins): split at blanks, empty ones dropped.
+std::set<std::string> WordsValue(const char* key);
 
 }  // namespace quillaven

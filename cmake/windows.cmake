@@ -9,6 +9,8 @@ foreach(folder ${QUILLAVEN_CORE_LIBRARIES})
 endforeach()
 target_include_directories(quillaven_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillaven_core PUBLIC Threads::Threads)
+# Asio, under the endpoint for web pages.
+target_link_libraries(quillaven_core PUBLIC ws2_32 mswsock)
 
 add_subdirectory(platform/win32)
 # The Win32 layer implements some of the core's interfaces (paths, the system's error texts) and

@@ -14,13 +14,17 @@ AutoPrint::AutoPrint(EventLoop& loop, std::chrono::milliseconds firstLook,
 void AutoPrint::SetOn(bool on) {
   on_ = on;
   if (on) return;
+  // Web pages' jobs wait on, one that waits for the print service among them: they print
+  // whatever the box says.
   for (auto& [name, printer] : printers_) {
-    printer.waiting.clear();
-    printer.look = std::chrono::milliseconds(0);
+    std::erase_if(printer.waiting, [this](const JobPanel* panel) { return !Unattended(*panel); });
     JobPanel* waits = printer.printing;
+    if (waits != nullptr && Unattended(*waits)) continue;
+    printer.look = std::chrono::milliseconds(0);
     if (waits == nullptr) continue;
     if (!waits->Printing()) printer.printing = nullptr;
     waits->StopWaiting();
+    if (!printer.waiting.empty()) PostNext(name);
   }
 }
 
@@ -30,9 +34,10 @@ void AutoPrint::Stop() {
   later_.Clear();
 }
 
-// The press starts once the listing has ended, so the job's lines come after "Add Job: ".
+// The press starts once the listing has ended, so the job's lines come after "Add Job: ". A job
+// a web page sent prints at once whatever the box says: the page asked for it to print.
 void AutoPrint::JobListed(JobPanel& panel) {
-  if (!on_ || stopped_) return;
+  if (!Unattended(panel) || stopped_) return;
   const std::string& printer = panel.TheJob().PrinterName();
   printers_[printer].waiting.push_back(&panel);
   PostNext(printer);
@@ -69,7 +74,8 @@ void AutoPrint::StartNext(const std::string& name) {
   if (found == printers_.end()) return;
   Printer& printer = found->second;
   if (printer.printing != nullptr && !printer.printing->Printing()) {
-    if (on_ && printer.printing->WaitingForService()) return LookLater(name, printer);
+    if (Unattended(*printer.printing) && printer.printing->WaitingForService())
+      return LookLater(name, printer);
     printer.printing = nullptr;
     printer.look = std::chrono::milliseconds(0);
   }
@@ -106,7 +112,7 @@ void AutoPrint::Look(const std::string& name) {
   Printer& printer = found->second;
   printer.lookDue = false;
   JobPanel* waits = printer.printing;
-  if (!on_ || waits == nullptr || !waits->WaitingForService()) return;
+  if (waits == nullptr || !Unattended(*waits) || !waits->WaitingForService()) return;
   try {
     waits->TryAgain();
   } catch (...) {

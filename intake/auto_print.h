@@ -51,6 +51,8 @@ class AutoPrint : public JobListObserver {
     bool lookDue = false;               // a try is timed
   };
 
+  // Whether panel prints without a person: with the box ticked, or sent by a web page.
+  bool Unattended(const JobPanel& panel) const { return on_ || panel.Origin() == JobOrigin::kWeb; }
   void PostNext(const std::string& printer);
   // Starts the next waiting job of printer once its previous one has ended, or times the next
   // try of the one that waits for the print service. Raises what starting a press raises; the

@@ -18,6 +18,7 @@ enum class JobOrigin : std::uint8_t {
   kHandOff,  // a hand-off: a second start or a producer's own connection
   kWatch,    // the watch of the jobs folder
   kAgain,    // "Print again" on the History page: a kept job listed anew
+  kWeb,      // a web page, through the endpoint for web pages
 };
 
 // What changed of a listed job.

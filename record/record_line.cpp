@@ -15,11 +15,12 @@ inline constexpr std::uint32_t kFnvPrime = 16777619u;
 // More fields than any kind has: a line with more is not one of this format.
 inline constexpr std::size_t kMaxFields = 24;
 
-inline constexpr std::array<std::pair<JobOrigin, std::string_view>, 4> kOrigins{{
+inline constexpr std::array<std::pair<JobOrigin, std::string_view>, 5> kOrigins{{
     {JobOrigin::kScan, "scan"},
     {JobOrigin::kHandOff, "hand-off"},
     {JobOrigin::kWatch, "watch"},
     {JobOrigin::kAgain, "again"},
+    {JobOrigin::kWeb, "web"},
 }};
 // The outcomes a press can end with, as written; ListedOnly and Deleted are never an end's.
 inline constexpr std::array<std::pair<PressOutcome, std::string_view>, 4> kPressOutcomes{{

@@ -7,7 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgtest-dev libx11-dev)
+# Boost (Beast and Asio) and nlohmann's JSON, both header-only, serve the endpoint for web pages
+# in both programs.
+BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgtest-dev libx11-dev
+  libboost1.81-dev nlohmann-json3-dev)
 TEST_PACKAGES=(clang clang-format ninja-build libclang-rt-14-dev cups-daemon cups-client xvfb xauth
   trayer xdotool dbus dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
   gir1.2-atspi-2.0 procps psmisc openbox x11-utils fonts-dejavu-core)

@@ -44,6 +44,8 @@ const char* OriginText(JobOrigin origin) {
       return "Watch";
     case JobOrigin::kAgain:
       return "Print again";
+    case JobOrigin::kWeb:
+      return "Web page";
   }
   return "";
 }

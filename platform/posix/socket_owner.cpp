@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace quillaven {
 namespace {
 
@@ -40,9 +42,28 @@ DiagRequest MakeRequest(const sockaddr_in& local, const sockaddr_in& remote) {
   return message;
 }
 
+// The same for an IPv6 socket.
+DiagRequest MakeRequest(const sockaddr_in6& local, const sockaddr_in6& remote) {
+  DiagRequest message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = AF_INET6;
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = local.sin6_port;
+  message.request.id.idiag_dport = remote.sin6_port;
+  std::memcpy(message.request.id.idiag_src, &local.sin6_addr, sizeof local.sin6_addr);
+  std::memcpy(message.request.id.idiag_dst, &remote.sin6_addr, sizeof remote.sin6_addr);
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  return message;
+}
+
 // The kernel's entry for the socket local <-> remote; a remote of 0.0.0.0:0 finds the listener
 // on local. None when there is no such socket or the kernel cannot be asked.
-std::optional<SocketFacts> LookUp(const sockaddr_in& local, const sockaddr_in& remote) {
+template <typename Address>
+std::optional<SocketFacts> LookUp(const Address& local, const Address& remote) {
   const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return std::nullopt;
   DiagRequest message = MakeRequest(local, remote);
@@ -73,12 +94,21 @@ bool WaitsInListenerQueue(const SocketFacts& facts) {
          facts.state == TCP_CLOSE_WAIT;
 }
 
-}  // namespace
-
-std::optional<uid_t> HolderOfSocket(const sockaddr_in& local, const sockaddr_in& remote) {
+template <typename Address>
+std::optional<uid_t> Holder(const Address& local, const Address& remote) {
   const auto facts = LookUp(local, remote);
   if (!facts || facts->inode == 0) return std::nullopt;
   return facts->user;
+}
+
+}  // namespace
+
+std::optional<uid_t> HolderOfSocket(const sockaddr_in& local, const sockaddr_in& remote) {
+  return Holder(local, remote);
+}
+
+std::optional<uid_t> HolderOfSocket(const sockaddr_in6& local, const sockaddr_in6& remote) {
+  return Holder(local, remote);
 }
 
 std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& remote) {

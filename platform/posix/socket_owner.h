@@ -18,5 +18,7 @@ std::optional<uid_t> SocketOwner(const sockaddr_in& local, const sockaddr_in& re
 // owner has closed it, while it waits unaccepted in a listener's queue (that names the listener,
 // not a sender), when the kernel knows no such socket, or when it cannot be asked.
 std::optional<uid_t> HolderOfSocket(const sockaddr_in& local, const sockaddr_in& remote);
+// The same for an IPv6 TCP socket.
+std::optional<uid_t> HolderOfSocket(const sockaddr_in6& local, const sockaddr_in6& remote);
 
 }  // namespace quillaven

@@ -131,12 +131,13 @@ class AutoPrintOutageTest : public testing::JobListFixture {
     });
   }
   // Lists a job of copies for printer; its panel.
-  JobPanel& List(const std::string& name, const std::string& printer, int copies) {
+  JobPanel& List(const std::string& name, const std::string& printer, int copies,
+                 JobOrigin origin = JobOrigin::kHandOff) {
     const std::string data = folder_ / name;
     testing::WriteBytes(data, "data of " + name);
     testing::WriteBytes(data + ".job", "file=" + data + "\nname=" + name + "\nprinter=" + printer +
                                            "\ncopies=" + std::to_string(copies) + "\n");
-    jobs_.AddJob(data + ".job", JobOrigin::kHandOff);
+    jobs_.AddJob(data + ".job", origin);
     return jobs_[jobs_.Count() - 1];
   }
   bool Runs(const std::function<bool()>& done) {
@@ -276,6 +277,26 @@ TEST_F(AutoPrintOutageTest, UntickingStopsTheWait) {
   EXPECT_EQ(service_.Documents(), 0);
   EXPECT_TRUE(b.StatusText().empty());
   EXPECT_TRUE(std::filesystem::exists(a.TheJob().DataFileName()));
+}
+
+// A web page's job prints whatever the box says: with it off, one that meets a silent service
+// waits for it and is tried again, unticking does not end its wait, and it prints once the
+// service answers, with the hand-off's job behind it left alone.
+TEST_F(AutoPrintOutageTest, AWebPagesJobWaitsForTheServiceWithTheBoxOff) {
+  autoPrint_.SetOn(false);
+  SilentAfter(0, SpoolerFailure::kUnreachable);
+  JobPanel& web = List("web", "alpha", 2, JobOrigin::kWeb);
+  JobPanel& handed = List("handed", "alpha", 1);
+  ASSERT_TRUE(Runs([&] { return web.WaitingForService() && Tries(web) >= 2; }))
+      << "the web page's job did not wait and get tried again: " << web.StatusText();
+  autoPrint_.SetOn(false);
+  EXPECT_TRUE(web.WaitingForService());
+  service_.SetSilent(false);
+  ASSERT_TRUE(Runs([&] { return web.Hidden(); })) << web.StatusText();
+  EXPECT_EQ(service_.Ended(), Titles({"web", "web"}));
+  RunFor(std::chrono::milliseconds(100));
+  EXPECT_FALSE(handed.Printing());
+  EXPECT_TRUE(handed.StatusText().empty());
 }
 
 class AutoPrintEndWaitTest : public AutoPrintOutageTest,

@@ -17,6 +17,7 @@
 #include "ui/qt/ipc_server.h"
 #include "ui/qt/job_scroll_box.h"
 #include "ui/qt/tray_icon.h"
+#include "ui/qt/web_access_prompts.h"
 
 namespace quillaven {
 
@@ -45,6 +46,9 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   MainWindowView& view = *this;
   model_ = std::make_unique<MainWindow>(exePath, services, loop_, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());
+  model_->SetWebAccessView(new WebAccessPrompts(
+      this,
+      [this](const std::string& origin, bool allow) { model_->ChooseWebAccess(origin, allow); }));
   if (!TrayIcon->Available()) ToLog(kLogChannel, kNoTrayMessage);
   model_->Start();
   StartHistory();

@@ -8,6 +8,7 @@
 #include "platform/cups/cups_print_service.h"
 #include "platform/cups/cups_printer_catalog.h"
 #include "platform/dbus/dbus_environment_notifier.h"
+#include "platform/posix/connection_owners_posix.h"
 #include "platform/posix/environment_store_posix.h"
 #include "platform/posix/file_locks_posix.h"
 #include "platform/posix/file_replacer_posix.h"
@@ -60,7 +61,7 @@ void QtFrontEnd::Run() {
       std::make_unique<DBusEnvironmentNotifier>(), std::make_unique<PosixProcessEnvironment>(),
       std::make_unique<FileSystemDirectories>(),   std::make_unique<CupsPrinterCatalog>(),
       std::make_unique<InotifyFolderWatch>(),      std::make_unique<PosixSyncedFileAppender>(),
-      std::make_unique<PosixFileReplacer>()};
+      std::make_unique<PosixFileReplacer>(),       std::make_unique<ConnectionOwnersPosix>()};
   // A stop signal ends the run like the tray's Exit; it also ends an error box that is open
   // before the window stands or after it has closed, and with it the run.
   QObject::connect(quitSignals, &QuitSignals::quitRequested, application_.get(), [this] {

@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "platform/win32/ansi_text_converter.h"
+#include "platform/win32/connection_owners_win32.h"
 #include "platform/win32/directories_win32.h"
 #include "platform/win32/directory_watch_win32.h"
 #include "platform/win32/executable_path_win32.h"
@@ -48,7 +49,7 @@ void Win32FrontEnd::Run() {
       std::make_unique<SettingChangeNotifier>(), std::make_unique<Win32ProcessEnvironment>(),
       std::make_unique<Win32Directories>(),      std::make_unique<Win32PrinterCatalog>(),
       std::make_unique<Win32DirectoryWatch>(),   std::make_unique<Win32SyncedFileAppender>(),
-      std::make_unique<Win32FileReplacer>()};
+      std::make_unique<Win32FileReplacer>(),     std::make_unique<ConnectionOwnersWin32>()};
   window_ = std::make_unique<TfrmQuillaven>(ExecutablePath(), platform_.Window(), *loop_);
   // Ended with the session, the run saves its settings as the orderly end does.
   window_->OnSessionEnd(

@@ -1,0 +1,285 @@
+// WebEndpoint: each request checked for what the contract asks of it, then posted to the window's
+// thread; a job's files written and flushed on the server's thread before it is listed.
+#include "endpoint/web_endpoint.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "interfaces/exception.h"
+#include "jobs/job_panel.h"
+#include "logs/ulogs.h"
+
+namespace quillaven {
+namespace {
+
+using json = nlohmann::json;
+
+WebAnswer Error(int status, const std::string& reason) {
+  return WebAnswer::Json(status, json{{"error", reason}}.dump());
+}
+
+bool Visible(const std::string& text) {
+  for (const unsigned char c : text)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+bool HasControl(const std::string& text) {
+  for (const unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+// The copies a page asked for; none when the header is not a whole number in 1..kWebMaxCopies.
+std::optional<int> CopiesOf(const std::string& text) {
+  if (text.empty()) return 1;
+  if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int copies = std::stoi(text);
+  if (copies < 1 || copies > kWebMaxCopies) return std::nullopt;
+  return copies;
+}
+
+}  // namespace
+
+std::optional<std::string> PercentDecoded(const std::string& text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      decoded += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+      return std::nullopt;
+    decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return decoded;
+}
+
+std::string WebJobJson(const WebJob& job) {
+  json state{{"id", job.id},
+             {"name", job.name},
+             {"printer", job.printer},
+             {"copies", job.copies},
+             {"printed", job.printed},
+             {"state", job.state},
+             {"error", job.error.empty() ? json(nullptr) : json(job.error)}};
+  return state.dump();
+}
+
+WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
+                         std::function<void(const std::set<std::string>&)> saveAllowed,
+                         WebServerOptions options)
+    : services_(services),
+      access_(services.loop, std::move(allowed), std::move(saveAllowed)),
+      server_(
+          options, services.owners, *this, [this] { return access_.Allowed(); },
+          [this](const std::string& line) {
+            services_.loop.Post(lifetime_.Guard([line] { ToLog(kLogChannel, line); }));
+          }) {}
+
+WebEndpoint::~WebEndpoint() { Stop(); }
+
+void WebEndpoint::Start() {
+  server_.Start();
+  services_.jobs.AddObserver(*this);
+  observing_ = true;
+}
+
+void WebEndpoint::Stop() {
+  server_.Stop();
+  if (observing_) services_.jobs.RemoveObserver(*this);
+  observing_ = false;
+}
+
+void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer)> answer) {
+  const auto onWindow = [this, answer](std::function<WebAnswer()> work) {
+    services_.loop.Post(lifetime_.Guard([answer, work] { answer(work()); }));
+  };
+  const std::string jobs = std::string(kWebJobsPath) + "/";
+  if (request.path == kWebAccessPath) return AskAccess(request, answer);
+  if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
+  if (request.path == kWebJobsPath) return SendJob(request, answer);
+  if (request.path.compare(0, jobs.size(), jobs) == 0) {
+    const std::string id = request.path.substr(jobs.size());
+    if (request.method == "DELETE")
+      return onWindow([this, id, origin = request.origin] { return DeleteJob(id, origin); });
+    return onWindow([this, id, origin = request.origin] { return JobState(id, origin); });
+  }
+  if (request.path == kWebEventsPath)
+    return onWindow([this, origin = request.origin, last = request.Header("last-event-id")] {
+      return Events(origin, last);
+    });
+  answer(Error(501, "not served yet"));
+}
+
+// The body is a JSON object ({}); the answer waits for the person's choice.
+void WebEndpoint::AskAccess(const WebRequest& request,
+                            const std::function<void(WebAnswer)>& answer) {
+  const json body = json::parse(request.body, nullptr, false);
+  if (!body.is_object()) return answer(Error(400, "the body is not a JSON object"));
+  services_.loop.Post(lifetime_.Guard([this, answer, origin = request.origin] {
+    access_.Ask(origin, [answer](bool granted) {
+      answer(WebAnswer::Json(granted ? 200 : 403, json{{"granted", granted}}.dump()));
+    });
+  }));
+}
+
+WebAnswer WebEndpoint::Printers() {
+  std::vector<std::string> names;
+  int errorCode = 0;
+  if (!services_.printers.EnumPrinters(names, errorCode))
+    return Error(503, "the print service did not list its printers");
+  json printers = json::array();
+  for (const auto& name : names)
+    printers.push_back({{"name", name}, {"state", "unknown"}, {"default", false}});
+  return WebAnswer::Json(200, json{{"printers", printers}}.dump());
+}
+
+// The job's bytes become its data file, then its ticket: both flushed, so a listed job is whole on
+// disk whatever ends the run.
+void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer) {
+  const std::string printer = request.Header("quillaven-printer");
+  const auto name = PercentDecoded(request.Header("quillaven-name"));
+  const auto copies = CopiesOf(request.Header("quillaven-copies"));
+  const std::string key = request.Header("idempotency-key");
+  if (printer.empty() || HasControl(printer)) return answer(Error(400, "no printer named"));
+  if (!name || !IsWellFormedUtf8(*name) || HasControl(*name))
+    return answer(Error(400, "the name is not percent-encoded UTF-8"));
+  if (!copies) return answer(Error(400, "copies not in 1..10000"));
+  if (key.size() > kWebMaxKeyLength || !Visible(key))
+    return answer(Error(400, "the idempotency key is not up to 200 visible characters"));
+
+  WebJob job;
+  job.id = WebJobBook::NewId();
+  job.origin = request.origin;
+  job.name = *name;
+  job.printer = printer;
+  job.copies = *copies;
+  const std::string stem = services_.jobsDir + "web-" + job.id;
+  const std::string ticketPath = stem + ".job";
+  // The same key again answers the first job, and nothing is written or printed.
+  if (!key.empty()) {
+    if (const auto first = book_.Reserve(job.origin, key, job.id)) {
+      services_.loop.Post(lifetime_.Guard([this, answer, id = *first, origin = job.origin] {
+        const WebJob* listed = book_.Find(id, origin);
+        answer(WebAnswer::Json(
+            200, json{{"id", id}, {"state", listed ? listed->state : "listed"}}.dump()));
+      }));
+      return;
+    }
+  }
+  try {
+    services_.files.Replace(stem + ".dat", request.body);
+    services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
+                                            "\nfile=" + stem +
+                                            ".dat\ncopies=" + std::to_string(job.copies) + "\n");
+  } catch (const Exception& error) {
+    if (!key.empty()) book_.Release(job.origin, key);
+    services_.loop.Post(
+        lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
+    return answer(Error(507, "the job could not be written"));
+  }
+  services_.loop.Post(lifetime_.Guard([this, answer, job = std::move(job), ticketPath]() mutable {
+    answer(ListJob(std::move(job), ticketPath));
+  }));
+}
+
+WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
+  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb);
+  job.panel = services_.jobs.FindJobPanel(ticketPath);
+  const WebJob& listed = book_.Add(std::move(job));
+  Publish(listed);
+  return WebAnswer::Json(201, json{{"id", listed.id}, {"state", listed.state}}.dump());
+}
+
+WebAnswer WebEndpoint::JobState(const std::string& id, const std::string& origin) {
+  const WebJob* job = book_.Find(id, origin);
+  if (!job) return Error(404, "no such job");
+  return WebAnswer::Json(200, WebJobJson(*job));
+}
+
+WebAnswer WebEndpoint::DeleteJob(const std::string& id, const std::string& origin) {
+  WebJob* job = book_.Find(id, origin);
+  if (!job) return Error(404, "no such job");
+  if (job->state == "printed") return Error(409, "the job has printed");
+  if (job->panel && job->panel->Printing()) {
+    job->panel->Cancel();
+    job->state = "cancelled";
+    Publish(*job);
+  } else if (job->panel) {
+    JobPanel& panel = *job->panel;
+    services_.jobs.Delete(panel);
+    job->state = "deleted";
+  }
+  return WebAnswer::Json(200, WebJobJson(*job));
+}
+
+// A stream that names the last event it had gets the origin's events after it first.
+WebAnswer WebEndpoint::Events(const std::string& origin, const std::string& lastEventId) {
+  WebAnswer answer{200, {{"Content-Type", "text/event-stream"}}, {}, nullptr};
+  answer.stream = std::make_shared<WebStream>();
+  std::size_t after = 0;
+  if (!lastEventId.empty() && lastEventId.size() < 10 &&
+      lastEventId.find_first_not_of("0123456789") == std::string::npos)
+    after = std::min<std::size_t>(std::stoul(lastEventId), events_.size());
+  for (std::size_t i = after; i < events_.size(); ++i)
+    if (events_[i].origin == origin) answer.stream->Send(events_[i].text);
+  std::erase_if(streams_, [](const auto& entry) { return entry.second->Gone(); });
+  streams_.emplace(origin, answer.stream);
+  return answer;
+}
+
+void WebEndpoint::Publish(const WebJob& job) {
+  const std::string text = "event: job\nid: " + std::to_string(events_.size() + 1) +
+                           "\ndata: " + WebJobJson(job) + "\n\n";
+  events_.push_back({job.origin, text});
+  const auto [first, last] = streams_.equal_range(job.origin);
+  for (auto i = first; i != last; ++i) i->second->Send(text);
+}
+
+void WebEndpoint::JobChanged(JobPanel& panel, JobChange what) {
+  if (what != JobChange::kPrinting) return;
+  WebJob* job = book_.OfPanel(panel);
+  if (job && panel.Printing() && job->state == "listed") {
+    job->state = "printing";
+    Publish(*job);
+  }
+}
+
+void WebEndpoint::PressEnded(JobPanel& panel, const PressEnd& end) {
+  WebJob* job = book_.OfPanel(panel);
+  if (!job) return;
+  const WebJob before = *job;
+  job->printed = end.copiesPrinted;
+  switch (end.outcome) {
+    case PressOutcome::kPrinted:
+      job->state = "printed";
+      job->error.clear();
+      break;
+    case PressOutcome::kFailed:
+      job->state = "failed";
+      job->error = end.reason;
+      break;
+    case PressOutcome::kCancelled:
+      job->state = "cancelled";
+      break;
+    case PressOutcome::kLeftWithSpooler:
+      break;
+  }
+  if (job->state != before.state || job->printed != before.printed || job->error != before.error)
+    Publish(*job);
+}
+
+void WebEndpoint::JobRemoved(JobPanel& panel) {
+  WebJob* job = book_.OfPanel(panel);
+  if (!job) return;
+  job->panel = nullptr;
+  if (job->state != "listed" && job->state != "printing") return;
+  job->state = "deleted";
+  Publish(*job);
+}
+
+}  // namespace quillaven

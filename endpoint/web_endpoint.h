@@ -1,0 +1,97 @@
+// WebEndpoint: the contract web pages print through, on the endpoint's server: the printers, a
+// job sent, its state and its deletion. Requests come on the server's thread; what touches the job
+// list runs on the window's thread through the event loop, and the answer goes back from there.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "endpoint/web_access.h"
+#include "endpoint/web_job_book.h"
+#include "endpoint/web_server.h"
+#include "intake/job_list.h"
+#include "interfaces/connection_owners.h"
+#include "interfaces/event_loop.h"
+#include "interfaces/file_replacer.h"
+#include "interfaces/printer_catalog.h"
+
+namespace quillaven {
+
+// The most copies a page may ask for one job.
+inline constexpr int kWebMaxCopies = 10000;
+// The longest idempotency key a page may send.
+inline constexpr std::size_t kWebMaxKeyLength = 200;
+
+// What the endpoint works through; all outlive it.
+struct WebEndpointServices {
+  EventLoop& loop;
+  JobList& jobs;
+  PrinterCatalog& printers;
+  const ConnectionOwners& owners;
+  const FileReplacer& files;  // writes a job's data file and ticket, flushed to disk
+  std::string jobsDir;        // ends in its separator
+};
+
+class WebEndpoint : public WebHandler, public JobListObserver {
+ public:
+  // allowed: the origins the user allowed (the WebOrigins setting's); saveAllowed keeps them
+  // each time the person allows one more.
+  WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
+              std::function<void(const std::set<std::string>&)> saveAllowed,
+              WebServerOptions options = {});
+  // Stops first.
+  ~WebEndpoint() override;
+
+  // Opens the port and observes the job list. Throws ESocketError when it cannot be listened on.
+  void Start();
+  // Closes the port; the job list is observed no more. On the window's thread.
+  void Stop();
+  // The port listened on.
+  std::uint16_t Port() const { return server_.Port(); }
+  // Which origins may print, and the prompts that ask for a new one.
+  WebAccess& Access() { return access_; }
+
+  void Handle(const WebRequest& request, std::function<void(WebAnswer)> answer) override;
+
+  void JobChanged(JobPanel& panel, JobChange what) override;
+  void PressEnded(JobPanel& panel, const PressEnd& end) override;
+  void JobRemoved(JobPanel& panel) override;
+
+ private:
+  void SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
+  // On the window's thread.
+  void AskAccess(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
+  WebAnswer Printers();
+  WebAnswer ListJob(WebJob job, const std::string& ticketPath);
+  WebAnswer JobState(const std::string& id, const std::string& origin);
+  WebAnswer DeleteJob(const std::string& id, const std::string& origin);
+  WebAnswer Events(const std::string& origin, const std::string& lastEventId);
+  // job's state changed: an event for its origin's streams.
+  void Publish(const WebJob& job);
+
+  WebEndpointServices services_;
+  WebAccess access_;
+  WebJobBook book_;  // on the window's thread, but for its keys
+  // This run's events, numbered from 1, each with its origin and text, so a stream can resume
+  // after the last one it had; and the open streams by origin. On the window's thread.
+  struct Event {
+    std::string origin;
+    std::string text;
+  };
+  std::vector<Event> events_;
+  std::multimap<std::string, std::shared_ptr<WebStream>> streams_;
+  bool observing_ = false;
+  Lifetime lifetime_;
+  WebServer server_;
+};
+
+// The job's JSON, as GET /v1/jobs/{id} gives it.
+std::string WebJobJson(const WebJob& job);
+// text with its %XX sequences decoded; none when a sequence is malformed.
+std::optional<std::string> PercentDecoded(const std::string& text);
+
+}  // namespace quillaven

@@ -1,0 +1,54 @@
+// WebJobBook: the jobs web pages sent in this run, by id, each with the origin that sent it and
+// what became of it, and the idempotency keys that name them. Kept in memory: the one place the
+// job record can later back, so keys and states outlive a restart.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace quillaven {
+
+class JobPanel;
+
+// What a page may know of one of its jobs.
+struct WebJob {
+  std::string id;
+  std::string origin;
+  std::string name;  // as the page sent it, UTF-8
+  std::string printer;
+  int copies = 1;
+  int printed = 0;
+  std::string state = "listed";  // listed, printing, printed, failed, cancelled, deleted
+  std::string error;
+  JobPanel* panel = nullptr;  // none once it has left the list
+};
+
+class WebJobBook {
+ public:
+  // A new job's entry, under a fresh id.
+  WebJob& Add(WebJob job);
+  // The job id names, when origin sent it; none otherwise (another origin's job is not there
+  // for it).
+  WebJob* Find(const std::string& id, const std::string& origin);
+  // The job listed as panel; none when no page sent it.
+  WebJob* OfPanel(const JobPanel& panel);
+  // From any thread: makes key of origin name job id, unless it names a job already; then that
+  // job's id, and nothing changes.
+  std::optional<std::string> Reserve(const std::string& origin, const std::string& key,
+                                     const std::string& id);
+  // From any thread: key of origin names no job again (its job could not be written).
+  void Release(const std::string& origin, const std::string& key);
+
+  // A new id: 16 hex digits, random, so ids of different runs do not meet.
+  static std::string NewId();
+
+ private:
+  std::map<std::string, WebJob> jobs_;
+  std::mutex keysLock_;
+  std::map<std::pair<std::string, std::string>, std::string> keys_;
+};
+
+}  // namespace quillaven

@@ -1,0 +1,16 @@
+// ConnectionOwnersWin32: the owner of a loopback TCP connection's client end, from the system's
+// TCP table (the owning process) and that process's token (its user).
+#pragma once
+
+#include "interfaces/connection_owners.h"
+
+namespace quillaven {
+
+class ConnectionOwnersWin32 : public ConnectionOwners {
+ public:
+  // kUnknown when the table has no such connection, names no process for it (process 0, as
+  // Wine gives for every connection), or the process or its token cannot be opened.
+  Owner OwnerOf(const Ends& ends, std::string& who) const override;
+};
+
+}  // namespace quillaven
