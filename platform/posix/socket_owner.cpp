@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace quillaven {
@@ -25,38 +26,35 @@ struct SocketFacts {
   unsigned inode;  // 0: no process holds the socket: none has taken it yet, or its owner closed it
 };
 
-DiagRequest MakeRequest(const sockaddr_in& local, const sockaddr_in& remote) {
+// A question about the TCP socket of family between the two ports (in network order); its
+// addresses are filled in by the caller.
+DiagRequest RequestFor(unsigned char family, std::uint16_t localPort, std::uint16_t remotePort) {
   DiagRequest message{};
   message.header.nlmsg_len = sizeof message;
   message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
   message.header.nlmsg_flags = NLM_F_REQUEST;
-  message.request.sdiag_family = AF_INET;
+  message.request.sdiag_family = family;
   message.request.sdiag_protocol = IPPROTO_TCP;
   message.request.idiag_states = ~0u;
-  message.request.id.idiag_sport = local.sin_port;
-  message.request.id.idiag_dport = remote.sin_port;
-  message.request.id.idiag_src[0] = local.sin_addr.s_addr;
-  message.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
+  message.request.id.idiag_sport = localPort;
+  message.request.id.idiag_dport = remotePort;
   message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
   message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   return message;
 }
 
+DiagRequest MakeRequest(const sockaddr_in& local, const sockaddr_in& remote) {
+  DiagRequest message = RequestFor(AF_INET, local.sin_port, remote.sin_port);
+  message.request.id.idiag_src[0] = local.sin_addr.s_addr;
+  message.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
+  return message;
+}
+
 // The same for an IPv6 socket.
 DiagRequest MakeRequest(const sockaddr_in6& local, const sockaddr_in6& remote) {
-  DiagRequest message{};
-  message.header.nlmsg_len = sizeof message;
-  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-  message.header.nlmsg_flags = NLM_F_REQUEST;
-  message.request.sdiag_family = AF_INET6;
-  message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = ~0u;
-  message.request.id.idiag_sport = local.sin6_port;
-  message.request.id.idiag_dport = remote.sin6_port;
+  DiagRequest message = RequestFor(AF_INET6, local.sin6_port, remote.sin6_port);
   std::memcpy(message.request.id.idiag_src, &local.sin6_addr, sizeof local.sin6_addr);
   std::memcpy(message.request.id.idiag_dst, &remote.sin6_addr, sizeof remote.sin6_addr);
-  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   return message;
 }
 
