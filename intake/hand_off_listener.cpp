@@ -79,14 +79,15 @@ void HandOffListener::Hold(int connection) {
 }
 
 // A burst of connections that send nothing is told once, not once a connection. A sender whose
-// notice has not come yet may well have sent its whole text by now: that is taken, not reset.
+// notice has not come yet may well have sent its whole text by now: that is taken, not reset,
+// and a crowd that is all taken so is no refusal to tell.
 void HandOffListener::KeepWithinBound() {
-  if (connections_.size() <= kMaxHeldHandOffs) return;
-  if (!crowded_) ToLog(kLogChannel, kCrowdedMessage);
-  crowded_ = true;
   while (connections_.size() > kMaxHeldHandOffs) {
     const auto [serial, oldest] = *byAge_.begin();
-    if (ReadLast(oldest, serial)) Refuse(oldest);
+    if (!ReadLast(oldest, serial)) continue;
+    Refuse(oldest);
+    if (!crowded_) ToLog(kLogChannel, kCrowdedMessage);
+    crowded_ = true;
   }
 }
 

@@ -56,7 +56,10 @@ void PosixHandOffClient::CheckListenerIsOurs() {
   socklen_t size = sizeof ours;
   if (getsockname(fd_, reinterpret_cast<sockaddr*>(&ours), &size) != 0) Fail(errno, "connect");
   size = sizeof theirs;
-  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&theirs), &size) != 0) Fail(errno, "connect");
+  // A listener that ended the connection before it could be named has refused us: another
+  // user's instance does so at once.
+  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&theirs), &size) != 0)
+    Fail(errno == ENOTCONN ? EACCES : errno, "connect");
   const auto owner = SocketOwner(theirs, ours);
   if (!owner || *owner != geteuid()) Fail(EACCES, "connect");
 }

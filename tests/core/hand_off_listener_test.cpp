@@ -245,6 +245,20 @@ TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandO
   EXPECT_EQ(transcript_, (testing::Transcript{kCrowdedLine, kCrowdedLine}));
 }
 
+// A burst of real hand-offs whose notices come late goes over the bound only on the listener's
+// count: every text is whole and taken, none is reset, and no refusal is told.
+TEST_F(HandOffListenerTest, ABurstOfWholeTextsBeyondTheBoundIsAllTakenAndNothingIsTold) {
+  constexpr std::size_t kBurst = kMaxHeldHandOffs + 72;
+  for (std::size_t i = 0; i < kBurst; ++i)
+    sockets_.Add({HandOffSockets::Sender::kThisUser, {"/t" + std::to_string(i) + ".job"}, 0,
+                  true, false});
+  listener_.ConnectionsWaiting();
+  EXPECT_EQ(transcript_, testing::Transcript{});
+  EXPECT_EQ(taken_.size(), kBurst - kMaxHeldHandOffs) << "the oldest beyond the bound are read";
+  EXPECT_EQ(taken_.front(), "/t0.job");
+  for (const auto& entry : sockets_.journal) EXPECT_FALSE(entry.starts_with("reset")) << entry;
+}
+
 // The sender hears that its text was taken only once the job is listed: while the receiver runs,
 // the connection is neither answered nor closed.
 TEST_F(HandOffListenerTest, ATextIsAnsweredAsTakenOnlyOnceItsJobIsListed) {

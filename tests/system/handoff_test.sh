@@ -177,11 +177,16 @@ check "foreign text sent and closed at once" \
   as_nobody /usr/bin/python3 "$CLIENT" close "$WORK/my jobs/foreign fast.job"
 check "foreign closed connection logged" \
   wait_for is $((refusals_before + 1)) count_starting "Hand-off refused: "
+refusals_before=$(count_starting "Hand-off refused: ")
 status=0
 as_nobody "$APP/quillaven" "$WORK/my jobs/foreign.job" 2>"$WORK/err" || status=$?
 check "foreign forwarding start: status 1" test "$status" -eq 1
 check "foreign forwarding start: refused to send" \
   grep -qxF "Windows socket error: Permission denied (13), on API 'connect'" "$WORK/err"
+# Its connection is refused by the listener too, as another user's or as gone, whichever the
+# listener meets first.
+check "foreign forwarding start: its connection refused" \
+  wait_for is $((refusals_before + 1)) count_starting "Hand-off refused: "
 # A sender that writes and closes at once, accepted only once it has gone (the instance stopped
 # meanwhile), so the kernel can no longer name it: whoever it was and whatever it names, its
 # text is refused with a line of its own.
@@ -194,7 +199,7 @@ sent_while_stopped() {  # sent_while_stopped [as_nobody] PATH
 }
 GONE="Hand-off refused: sender gone before it could be identified, connection closed unread"
 gone() { echo $(($(count_line "$GONE") - gone_before)); }
-gone_before=$(count_line "$GONE")  # the foreign sender above may have gone before it was named
+gone_before=$(count_line "$GONE")  # the foreign senders above may have gone before they were named
 ticket "$WORK/my jobs/gone mine.job"
 check "gone sender: sent and closed" sent_while_stopped "$WORK/my jobs/gone mine.job"
 check "gone sender of this user: refused" wait_for is 1 gone
