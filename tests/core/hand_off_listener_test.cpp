@@ -250,8 +250,8 @@ TEST_F(HandOffListenerTest, BeyondTheBoundTheOldestAreResetToldOnceAndARealHandO
 TEST_F(HandOffListenerTest, ABurstOfWholeTextsBeyondTheBoundIsAllTakenAndNothingIsTold) {
   constexpr std::size_t kBurst = kMaxHeldHandOffs + 72;
   for (std::size_t i = 0; i < kBurst; ++i)
-    sockets_.Add({HandOffSockets::Sender::kThisUser, {"/t" + std::to_string(i) + ".job"}, 0,
-                  true, false});
+    sockets_.Add(
+        {HandOffSockets::Sender::kThisUser, {"/t" + std::to_string(i) + ".job"}, 0, true, false});
   listener_.ConnectionsWaiting();
   EXPECT_EQ(transcript_, testing::Transcript{});
   EXPECT_EQ(taken_.size(), kBurst - kMaxHeldHandOffs) << "the oldest beyond the bound are read";
