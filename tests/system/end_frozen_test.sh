@@ -28,6 +28,7 @@ for i in $(seq -w 1 "$JOBS"); do
 done
 
 start_program() {
+  : >"$WORK/running.out"  # what an earlier instance wrote is never read as this one's
   "$APP/quillaven" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")

@@ -53,6 +53,9 @@ port_held() {  # port_held ADDRESS HOW EXPECTED-BOX-TEXT
   local holder=$!
   CHILDREN+=("$holder")
   wait_for test -e "$WORK/held" || return 1
+  # Emptied here, not by the start's own redirection: until the started shell has opened it, the
+  # wait below would read the box of the check before.
+  : >"$WORK/running.out"
   "$APP/quillaven" >"$WORK/running.out" 2>&1 &
   local instance=$!
   CHILDREN+=("$instance")

@@ -33,6 +33,7 @@ log_has_line() { run_log | tr -d '\r' | grep -xF -- "$1" >/dev/null; }  # reads 
 
 # Starts the running instance in the background; its pid goes to RUNNING.
 start_running() {
+  : >"$WORK/running.out"  # what an earlier instance wrote is never read as this one's
   "$APP/quillaven" "$@" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")

@@ -53,6 +53,7 @@ printf 'file=%s\nname=Big\nprinter=cap\n' "$BIG" >"$BIG.job"
 
 # The program reaches the scheduler over the network only; the test's own tools keep its socket.
 start_program() {
+  : >"$WORK/running.out"  # what an earlier instance wrote is never read as this one's
   CUPS_SERVER=$SERVER_ADDRESS:631 "$APP/quillaven" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")

@@ -7,6 +7,7 @@ CFG=$APP/quillaven.cfg
 
 # Starts a running instance and waits until its run log exists.
 start() {
+  : >"$WORK/running.out"  # what an earlier instance wrote is never read as this one's
   "$APP/quillaven" "$@" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")

@@ -7,6 +7,7 @@ CFG=$APP/quillaven.cfg
 X11_CLOSE=$BUILD/tests/x11_close
 
 start() {
+  : >"$WORK/running.out"  # what an earlier instance wrote is never read as this one's
   "$APP/quillaven" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")

@@ -14,6 +14,7 @@ window_box() {
 # leaves the window's box in BOX.
 placed() {
   XSESSION_SCREEN=$1x24 xsession_start
+  : >"$WORK/running.out"  # what an earlier instance wrote is never read as this one's
   QT_SCALE_FACTOR=${2:-1} "$APP/quillaven" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
   CHILDREN+=("$RUNNING")
