@@ -73,6 +73,8 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 since() { echo $(($(now_ms) - $1)); }
 
 finish() {
+  # A script's own failure_context, if it has one, shows what the failed checks met.
+  if [ "$FAILED" -ne 0 ] && declare -F failure_context >/dev/null; then failure_context >&2 || true; fi
   echo "$PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]
 }
