@@ -198,8 +198,9 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   Connection(std::shared_ptr<State> state, tcp::socket socket)
       : keep_(std::move(state)), state_(*keep_), stream_(std::move(socket)) {}
 
-  void Begin(WebPeer peer) {
-    peer_ = peer;
+  // Reads its requests; ends are its two ends, for the question of who sent them.
+  void Begin(ConnectionOwners::Ends ends) {
+    ends_ = std::move(ends);
     ReadRequest();
   }
   // Whether it waits for a whole request, and since when.
@@ -233,7 +234,8 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
-  WebPeer peer_ = WebPeer::kUnknown;
+  ConnectionOwners::Ends ends_;
+  std::optional<WebPeer> peer_;  // asked once, when the first request's head has come
   bool waiting_ = false;
   bool answering_ = false;
   std::chrono::steady_clock::time_point since_;
@@ -269,6 +271,13 @@ void WebServer::State::Connection::ReadFailed(beast::error_code error) {
 
 void WebServer::State::Connection::HeaderRead(beast::error_code error) {
   if (error) return ReadFailed(error);
+  // The sender's user is asked once it has sent, while it waits for the answer: a system may name
+  // a connection's process only once that process has used it (Wine does, and not before its
+  // first send or receive).
+  if (!peer_) {
+    std::string who;
+    peer_ = PeerOf(state_.owners_.OwnerOf(ends_, who));
+  }
   if (AnnouncedTooLarge(*parser_, state_.options_)) {
     waiting_ = false;
     return Refuse(413, "body too large", true);
@@ -289,7 +298,7 @@ void WebServer::State::Connection::RequestRead(beast::error_code error) {
 void WebServer::State::Connection::Judge() {
   const auto& message = parser_->get();
   WebRequest request = RequestOf(message);
-  const WebRequestFacts facts = FactsOf(request, peer_);
+  const WebRequestFacts facts = FactsOf(request, peer_.value_or(WebPeer::kUnknown));
   const WebVerdict verdict = WebRules(state_.port_).Judge(facts, state_.allowed_());
 
   if (verdict.kind == WebVerdict::Kind::kRefuse) {
@@ -469,14 +478,10 @@ void WebServer::State::Admit(tcp::socket socket) {
     socket.close(error);
     return;
   }
-  // The sender's user is asked while it still holds its end.
-  std::string who;
-  const auto owner = owners_.OwnerOf(
-      {client.address().to_string(), client.port(), server.address().to_string(), server.port()},
-      who);
   auto connection = std::make_shared<Connection>(shared_from_this(), std::move(socket));
   connections_.push_back(connection);
-  connection->Begin(PeerOf(owner));
+  connection->Begin(
+      {client.address().to_string(), client.port(), server.address().to_string(), server.port()});
 }
 
 WebServer::WebServer(const WebServerOptions& options, const ConnectionOwners& owners,

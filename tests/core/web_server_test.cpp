@@ -1,10 +1,14 @@
 // The server's reading of a connection's first request, without a connection: Beast's parser
-// within the bounds, then the rules, each case as the server itself would answer it.
+// within the bounds, then the rules, each case as the server itself would answer it; and, over a
+// real loopback connection, the sender's user asked once it has sent.
 #include "endpoint/web_server.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+
+#include "loopback_client.h"
 
 namespace quillaven {
 namespace {
@@ -82,6 +86,49 @@ INSTANTIATE_TEST_SUITE_P(Table, WebServerReadTest, ::testing::ValuesIn(kReadCase
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// Names this user only once armed, as a system that names a connection's process only once that
+// process has sent on it (Wine) would for a client that had not sent before it was armed.
+class OwnerOnceSent : public ConnectionOwners {
+ public:
+  Owner OwnerOf(const Ends&, std::string&) const override {
+    return armed_ ? Owner::kThisUser : Owner::kUnknown;
+  }
+  std::atomic<bool> armed_{false};
+};
+
+class AnswersOk : public WebHandler {
+ public:
+  void Handle(const WebRequest&, std::function<void(WebAnswer)> answer) override {
+    answer(WebAnswer::Json(200, "{}"));
+  }
+};
+
+std::string Status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+TEST(WebServerOwnerTest, TheSendersUserIsAskedOnceItsRequestHasCome) {
+  OwnerOnceSent owners;
+  AnswersOk handler;
+  WebServerOptions options;
+  options.port = 0;
+  WebServer server(
+      options, owners, handler, [] { return std::set<std::string>{kShop}; },
+      [](const std::string&) {});
+  server.Start();
+  const std::string request =
+      "GET /v1/printers HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+      "\r\nOrigin: " + kShop + "\r\nConnection: close\r\n\r\n";
+  testing::LoopbackClient first(server.Port());
+  // Connections are taken in the order they came: a second one answered shows the first taken.
+  {
+    testing::LoopbackClient second(server.Port());
+    second.Send(request);
+    EXPECT_EQ(Status(second.ReadToEnd()), "HTTP/1.1 403 Forbidden");
+  }
+  owners.armed_ = true;
+  first.Send(request);
+  EXPECT_EQ(Status(first.ReadToEnd()), "HTTP/1.1 200 OK");
+}
 
 }  // namespace
 }  // namespace quillaven
