@@ -172,8 +172,9 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   job.name = ask->name;
   job.printer = ask->printer;
   job.copies = ask->copies;
-  const std::string stem = services_.jobsDir + "web-" + job.id;
-  const std::string ticketPath = stem + ".job";
+  // The ticket is named after its data file, as every ticket is, so the job's deletion finds it.
+  const std::string dataPath = services_.jobsDir + "web-" + job.id + ".dat";
+  const std::string ticketPath = dataPath + ".job";
   // The same key again answers the first job, and nothing is written or printed.
   if (!key.empty()) {
     if (const auto first = book_.Reserve(job.origin, key, job.id)) {
@@ -186,10 +187,10 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
     }
   }
   try {
-    services_.files.Replace(stem + ".dat", request.body);
+    services_.files.Replace(dataPath, request.body);
     services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
-                                            "\nfile=" + stem +
-                                            ".dat\ncopies=" + std::to_string(job.copies) + "\n");
+                                            "\nfile=" + dataPath +
+                                            "\ncopies=" + std::to_string(job.copies) + "\n");
   } catch (const Exception& error) {
     if (!key.empty()) book_.Release(job.origin, key);
     services_.loop.Post(
