@@ -1,7 +1,7 @@
 // The owner of a loopback connection from Wine's real TCP table: a connection this process holds
 // both ends of is this user's where the system names its owning process, and unknown where it does
-// not (Wine names process 0 for every connection, its own programs' included); never another
-// user's. Ends that are no connection are unknown.
+// not (Wine names process 0 for a connection no process has sent or received on yet, and for every
+// IPv6 one); never another user's. Ends that are no connection are unknown.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -119,6 +119,11 @@ class LoopbackConnection {
       if (s != INVALID_SOCKET) closesocket(s);
   }
   bool Open() const { return open_; }
+  // A byte from the client's end, taken at the server's: both ends have been used.
+  bool Exchange() {
+    char byte = 'x';
+    return send(client_, &byte, 1, 0) == 1 && recv(server_, &byte, 1, 0) == 1;
+  }
   const ConnectionOwners::Ends& Ends() const { return ends_; }
 
  private:
@@ -148,6 +153,25 @@ TEST_P(ConnectionOwnersWin32Test, ThisProcesssConnectionIsThisUsersOrUnknownUnde
         << "this Wine names the owning process of a connection: the Windows program's endpoint "
            "can be driven end to end by a Windows client";
   } else {
+    EXPECT_EQ(owner, Owner::kThisUser);
+  }
+  EXPECT_TRUE(who.empty()) << who;
+}
+
+// Wine names the process of an IPv4 connection once the process has used it (it holds the
+// socket's descriptor then); of an IPv6 one never.
+TEST_P(ConnectionOwnersWin32Test, OnceItHasSentThisProcesssConnectionIsThisUsersBarIPv6UnderWine) {
+  ASSERT_EQ(winsock_.Error(), 0);
+  LoopbackConnection connection(GetParam());
+  ASSERT_TRUE(connection.Open()) << "no loopback connection: " << WSAGetLastError();
+  ASSERT_TRUE(connection.Exchange()) << WSAGetLastError();
+  std::string who;
+  const Owner owner = owners_.OwnerOf(connection.Ends(), who);
+  if (UnderWine() && GetParam() == AF_INET6) {
+    EXPECT_EQ(TablePid(connection.Ends()), std::optional<DWORD>(0));
+    EXPECT_EQ(owner, Owner::kUnknown);
+  } else {
+    EXPECT_EQ(TablePid(connection.Ends()), std::optional<DWORD>(GetCurrentProcessId()));
     EXPECT_EQ(owner, Owner::kThisUser);
   }
   EXPECT_TRUE(who.empty()) << who;
