@@ -58,6 +58,26 @@ std::optional<std::string> PercentDecoded(const std::string& text) {
   return decoded;
 }
 
+std::optional<WebJobAsk> WebJobAskOf(const WebRequest& request, std::string& reason) {
+  WebJobAsk ask;
+  ask.printer = request.Header("quillaven-printer");
+  const auto name = PercentDecoded(request.Header("quillaven-name"));
+  const auto copies = CopiesOf(request.Header("quillaven-copies"));
+  ask.key = request.Header("idempotency-key");
+  if (ask.printer.empty() || HasControl(ask.printer))
+    reason = "no printer named";
+  else if (!name || !IsWellFormedUtf8(*name) || HasControl(*name))
+    reason = "the name is not percent-encoded UTF-8";
+  else if (!copies)
+    reason = "copies not in 1..10000";
+  else if (ask.key.size() > kWebMaxKeyLength || !Visible(ask.key))
+    reason = "the idempotency key is not up to 200 visible characters";
+  if (!reason.empty()) return std::nullopt;
+  ask.name = *name;
+  ask.copies = *copies;
+  return ask;
+}
+
 std::string WebJobJson(const WebJob& job) {
   json state{{"id", job.id},
              {"name", job.name},
@@ -141,25 +161,20 @@ WebAnswer WebEndpoint::Printers() {
 // The job's bytes become its data file, then its ticket: both flushed, so a listed job is whole on
 // disk whatever ends the run.
 void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer) {
-  const std::string printer = request.Header("quillaven-printer");
-  const auto name = PercentDecoded(request.Header("quillaven-name"));
-  const auto copies = CopiesOf(request.Header("quillaven-copies"));
-  const std::string key = request.Header("idempotency-key");
-  if (printer.empty() || HasControl(printer)) return answer(Error(400, "no printer named"));
-  if (!name || !IsWellFormedUtf8(*name) || HasControl(*name))
-    return answer(Error(400, "the name is not percent-encoded UTF-8"));
-  if (!copies) return answer(Error(400, "copies not in 1..10000"));
-  if (key.size() > kWebMaxKeyLength || !Visible(key))
-    return answer(Error(400, "the idempotency key is not up to 200 visible characters"));
+  std::string reason;
+  const auto ask = WebJobAskOf(request, reason);
+  if (!ask) return answer(Error(400, reason));
+  const std::string& key = ask->key;
 
   WebJob job;
   job.id = WebJobBook::NewId();
   job.origin = request.origin;
-  job.name = *name;
-  job.printer = printer;
-  job.copies = *copies;
-  const std::string stem = services_.jobsDir + "web-" + job.id;
-  const std::string ticketPath = stem + ".job";
+  job.name = ask->name;
+  job.printer = ask->printer;
+  job.copies = ask->copies;
+  // The ticket is named after its data file, as every ticket is, so the job's deletion finds it.
+  const std::string dataPath = services_.jobsDir + "web-" + job.id + ".dat";
+  const std::string ticketPath = dataPath + ".job";
   // The same key again answers the first job, and nothing is written or printed.
   if (!key.empty()) {
     if (const auto first = book_.Reserve(job.origin, key, job.id)) {
@@ -172,10 +187,10 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
     }
   }
   try {
-    services_.files.Replace(stem + ".dat", request.body);
+    services_.files.Replace(dataPath, request.body);
     services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
-                                            "\nfile=" + stem +
-                                            ".dat\ncopies=" + std::to_string(job.copies) + "\n");
+                                            "\nfile=" + dataPath +
+                                            "\ncopies=" + std::to_string(job.copies) + "\n");
   } catch (const Exception& error) {
     if (!key.empty()) book_.Release(job.origin, key);
     services_.loop.Post(

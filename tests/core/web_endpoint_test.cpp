@@ -116,8 +116,7 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   ASSERT_EQ(id.size(), 16u);
   const std::string data = folder_ / ("jobs/web-" + id + ".dat");
   EXPECT_EQ(Read(data), bytes);
-  EXPECT_EQ(Read(data.substr(0, data.size() - 4) + ".job"),
-            "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
+  EXPECT_EQ(Read(data + ".job"), "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
   ASSERT_EQ(jobs_.Count(), 1u);
   EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
   ASSERT_TRUE(loop_.RunUntil([&] { return Field(Ask(Get(id)), "state") == "printed"; }, 10s))
@@ -126,6 +125,9 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   EXPECT_EQ(Field(printed, "printed"), "2");
   EXPECT_EQ(Field(printed, "name"), "Label \xc3\xa9");
   EXPECT_EQ(Field(printed, "error"), "null");
+  // "Delete afte printing" (ticked) removes both files: the ticket is named after its data file.
+  ASSERT_TRUE(loop_.RunUntil([&] { return FilesInJobs() == 0; }, 10s))
+      << "waited for the job's files to go; in jobs/: " << FilesInJobs();
 }
 
 struct BadJob {
