@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""Drives headless Chromium through the test page (web_page.html) on an https origin the test
+serves itself, made a public one, so that the browser's rule for reaching this computer applies
+as on a real shop's page. Usage:
+
+  web_browser.py SCENARIO SITE OUT [SENT]
+
+SITE is a folder with web_page.html, quillaven.js, cert.pem and key.pem; the page is served from
+it on https://127.0.0.2:8443. OUT gets one fact a line ("name=value"), for the test to check.
+  not-running   local access granted, no Quillaven: what printers() fails with
+  blocked       local access not granted: what printers() and print() fail with
+  granted       local access granted: the client imported from the endpoint, requestAccess
+                with Allow pressed on the prompt through the accessibility bus (A11Y names the
+                driver), the printers, then 20 jobs at once to cap1 and cap2; each job's bytes
+                go to SENT/<n>.data and its name is "browser job <n>"
+Every wait is bounded and says what it waited for when it gives up.
+"""
+import base64
+import functools
+import http.server
+import json
+import os
+import random
+import shlex
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+ADDRESS, PORT = "127.0.0.2", 8443
+ORIGIN = "https://%s:%d" % (ADDRESS, PORT)
+JOBS = 20
+FORMS = ["bytes", "string", "arraybuffer", "blob"]
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve_site(site):
+    """The page's https origin, on a thread of its own."""
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer((ADDRESS, PORT), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(site, "cert.pem"), os.path.join(site, "key.pem"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/lib/chromium/chromium"
+    for flag in ["--headless=new", "--no-sandbox", "--user-data-dir=" + profile,
+                 "--ignore-certificate-errors", "--disable-gpu", "--no-first-run",
+                 "--disable-dev-shm-usage", "--disable-background-networking",
+                 "--ip-address-space-overrides=%s:%d=public" % (ADDRESS, PORT)]:
+        options.add_argument(flag)
+    options.accept_insecure_certs = True
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_page_load_timeout(60)
+    return driver
+
+
+def wait_until(limit, what, test):
+    end = time.monotonic() + limit
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            sys.exit("gave up after %d s waiting for: %s" % (limit, what))
+        time.sleep(0.1)
+
+
+def step(driver, name, *args, limit=60):
+    """Runs one of the page's steps; its JSON answer."""
+    driver.set_script_timeout(limit)
+    return driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "window.steps[arguments[0]](...arguments[1])"
+        "  .then(done, (e) => done({thrown: String(e)}));", name, list(args))
+
+
+def open_page(driver, grant):
+    driver.get(ORIGIN + "/web_page.html")
+    wait_until(30, "the test page's module to load",
+               lambda: driver.execute_script("return window.ready === true"))
+    if grant:
+        driver.execute_cdp_cmd("Browser.grantPermissions",
+                               {"origin": ORIGIN, "permissions": ["loopbackNetwork"]})
+
+
+def a11y(*args):
+    command = shlex.split(os.environ["A11Y"]) + list(args)
+    return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=60).returncode == 0
+
+
+def payloads():
+    """The 20 jobs: random bytes (text for the string form, as it goes as UTF-8), to both
+    queues, in each form the client takes."""
+    jobs = []
+    for n in range(JOBS):
+        form = FORMS[n % len(FORMS)]
+        if form == "string":
+            data = ("^XA^FO20,20^FDbrowser job %d, é ü 漢 %s^FS^XZ\n" %
+                    (n, os.urandom(8).hex())).encode()
+        else:
+            data = os.urandom(random.randint(512, 8192))
+        jobs.append({"printer": "cap%d" % (n % 2 + 1), "name": "browser job %d" % n,
+                     "copies": 1, "form": form, "data": base64.b64encode(data).decode()})
+    return jobs
+
+
+def not_running(driver, facts):
+    open_page(driver, grant=True)
+    facts["printers.kind"] = step(driver, "printers").get("kind")
+
+
+def blocked(driver, facts):
+    open_page(driver, grant=False)
+    answer = step(driver, "printers")
+    facts["printers.kind"] = answer.get("kind")
+    facts["printers.permission"] = answer.get("permission")
+    job = payloads()[0]
+    facts["print.kind"] = step(driver, "printOne", job).get("kind")
+
+
+def granted(driver, facts, sent):
+    open_page(driver, grant=True)
+    facts["served"] = step(driver, "useServedClient").get("served")
+    step(driver, "startAccess")
+    prompt = ORIGIN + " wants to print on this computer."
+    wait_until(30, "the prompt %r" % prompt, lambda: a11y("find", prompt))
+    facts["allow.pressed"] = a11y("press", "Allow", prompt)
+    facts["access"] = step(driver, "accessAnswer", limit=30)
+    facts["printers"] = " ".join(sorted(p["name"] for p in step(driver, "printers")["printers"]))
+    jobs = payloads()
+    os.makedirs(sent, exist_ok=True)
+    for n, job in enumerate(jobs):
+        with open(os.path.join(sent, "%d.data" % n), "wb") as f:
+            f.write(base64.b64decode(job["data"]))
+    results = step(driver, "printAll", jobs, limit=240)
+    if isinstance(results, dict):
+        facts["jobs.thrown"] = results.get("thrown")
+        return
+    facts["jobs.answered"] = len(results)
+    facts["jobs.ids"] = len({r["id"] for r in results if r["id"]})
+    facts["jobs.printed"] = sum(1 for r in results if r["printed"] and r["ended"] == "printed")
+    facts["jobs.copies"] = sum(r["copiesPrinted"] for r in results)
+    facts["jobs.seen.printed"] = sum(1 for r in results if r["seen"][-1:] == ["printed"])
+    facts["jobs.errors"] = json.dumps([r["error"] for r in results if r["error"]])
+
+
+def main():
+    scenario, site, out = sys.argv[1], sys.argv[2], sys.argv[3]
+    server = serve_site(site)
+    profile = tempfile.mkdtemp(prefix="chromium-", dir=os.path.dirname(os.path.abspath(out)))
+    driver = browser(profile)
+    facts = {}
+    try:
+        if scenario == "not-running":
+            not_running(driver, facts)
+        elif scenario == "blocked":
+            blocked(driver, facts)
+        else:
+            granted(driver, facts, sys.argv[4])
+    finally:
+        driver.quit()
+        server.shutdown()
+        with open(out, "w") as f:
+            for name, value in facts.items():
+                if not isinstance(value, str):
+                    value = json.dumps(value)
+                f.write("%s=%s\n" % (name, value))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The client in a real browser: headless Chromium on a test page of an https origin made a public
+# one, as a shop's page is. Without Quillaven the page is told it is not running; without the
+# browser's leave to reach this computer it is told the browser blocked it, and nothing prints;
+# with it, the client imported from the endpoint asks for access (Allow pressed through the
+# accessibility bus), then 20 jobs go to two capturing queues: each printed once, byte for byte,
+# and the page sees each reach "printed".
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/cupsd.sh"
+trap 'cupsd_cleanup; cleanup' EXIT
+HERE=$(cd "$(dirname "$0")" && pwd)
+DRIVER=$HERE/web_browser.py
+SITE=$WORK/site
+ORIGIN=https://127.0.0.2:8443
+
+# The page's origin: the test page, the client's source file, and a throw-away certificate.
+mkdir -p "$SITE"
+cp "$HERE/web_page.html" "$SITE/"
+cp "$HERE/../../web/quillaven.js" "$SITE/"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.2 \
+  -addext subjectAltName=IP:127.0.0.2 -keyout "$SITE/key.pem" -out "$SITE/cert.pem" 2>/dev/null
+# browse SCENARIO: the driver's run; its facts in $WORK/SCENARIO.facts.
+browse() {
+  timeout 300 /usr/bin/python3 "$DRIVER" "$1" "$SITE" "$WORK/$1.facts" "$WORK/sent" \
+    >"$WORK/$1.out" 2>&1 || { sed 's/^/  driver: /' "$WORK/$1.out" >&2; return 1; }
+}
+fact() { sed -n "s/^$1=//p" "$WORK/$2.facts" 2>/dev/null; }
+has_fact() { [ "$(fact "$1" "$3")" = "$2" ] || { echo "  $1: '$(fact "$1" "$3")', not '$2'" >&2; return 1; }; }
+
+cupsd_start
+cupsd_add_queue cap1
+cupsd_add_queue cap2
+captures() { find "$CUPSD_DIR/out" -name '*.data' 2>/dev/null | wc -l; }
+has_captures() { [ "$(captures)" -ge "$1" ]; }
+web_listening() { ss -ltnH 'sport = :37052' | grep -q .; }
+
+check "with nothing on the port, the page is told Quillaven is not running" browse not-running
+check "  as not-running" has_fact printers.kind not-running not-running
+
+xsession_start
+a11y_start
+export A11Y  # the driver presses Allow through it
+printf 'MiniToExit=false\nWebPrint=true\n' >"$APP/quillaven.cfg"
+start_running
+check "listens" wait_for web_listening
+
+check "without the browser's leave, the page runs" browse blocked
+check "  printers: the browser blocked it" has_fact printers.kind blocked blocked
+check "  with the permission's state" bash -c "grep -Eqx 'printers.permission=(prompt|denied)' '$WORK/blocked.facts'"
+check "  a job: blocked too" has_fact print.kind blocked blocked
+no_web_requests() { ! run_log | grep -q 'Web request'; }
+check "  nothing reached Quillaven" no_web_requests
+check "  nothing printed" [ "$(captures)" -eq 0 ]
+
+check "with it, the page runs" browse granted
+check "  the client imported from the endpoint" has_fact served true granted
+check "  Allow pressed on the prompt" has_fact allow.pressed true granted
+check "  the page may print" has_fact access '{"granted": true}' granted
+check "  the printers listed" has_fact printers "cap1 cap2" granted
+check "  20 jobs answered, each its own id" bash -c "[ '$(fact jobs.answered granted)' = 20 ] && [ '$(fact jobs.ids granted)' = 20 ]"
+check "  each printed, as the page saw" has_fact jobs.printed 20 granted
+check "  one copy each" has_fact jobs.copies 20 granted
+check "  its last state event printed" has_fact jobs.seen.printed 20 granted
+check "  no errors" has_fact jobs.errors '[]' granted
+check "logged as allowed" log_has_line "Web pages: allowed to print: $ORIGIN"
+check "20 documents captured" wait_for has_captures 20
+# Each job printed once, byte for byte, on its own queue (found by its title: the job's name,
+# padded with blanks as the spooler is given it).
+printed_once() {
+  local n queue title found
+  for n in $(seq 0 19); do
+    queue=cap$((n % 2 + 1))
+    found=$(grep -lxE "browser job $n *" "$CUPSD_DIR"/out/*/*.title 2>/dev/null || true)
+    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || { echo "  job $n: captured $(wc -w <<<"$found") times" >&2; return 1; }
+    [ "$(basename "$(dirname "$found")")" = "$queue" ] || { echo "  job $n: not on $queue" >&2; return 1; }
+    cmp -s "${found%.title}.data" "$WORK/sent/$n.data" || { echo "  job $n: bytes differ" >&2; return 1; }
+  done
+}
+check "each job printed once, byte for byte, on its queue" printed_once
+check "nothing more" [ "$(captures)" -eq 20 ]
+check "ends with status 0" stopped_with_0
+finish
