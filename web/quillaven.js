@@ -25,6 +25,10 @@ const POLL_MS = 1000;
 const STREAM_AGAIN_MS = 3000;
 // States after which nothing more happens to a job on its own.
 const END_STATES = new Set(["printed", "failed", "cancelled", "deleted"]);
+// The client's path, which the endpoint answers to any site; and a job no one has, which it
+// answers (not found) only to a site allowed to print.
+const CLIENT_PATH = "/v1/quillaven.js";
+const PROBE_PATH = "/v1/jobs/none";
 // The job states the stream told before this page knew the job's id, kept for so many ids.
 const EARLY_STATES_KEPT = 1000;
 
@@ -34,6 +38,8 @@ export const ErrorKind = Object.freeze({
                               // pages may not print in its settings
   BLOCKED: "blocked",         // the browser did not let this page reach this computer
   DENIED: "denied",           // the person denied this site, or has not allowed it yet
+  LOST: "lost",               // Quillaven runs and lets this site in, but this request's answer
+                              // was lost on the way
   REFUSED: "refused",         // Quillaven answered with an error (status and reason given)
   FAILED: "failed",           // the job ended without printing (failed, cancelled or deleted)
 });
@@ -212,9 +218,9 @@ export default class Quillaven {
         if (!this._streamUp) this._pollSoon();
         return;
       } catch (error) {
-        // Only a lost connection is tried again; an answer, a blocked page or a refused site is
-        // final.
-        const lost = error.kind === ErrorKind.NOT_RUNNING;
+        // Only a lost connection, or Quillaven not there (it may be starting again), is tried
+        // again; an answer, a blocked page or a refused site is final.
+        const lost = error.kind === ErrorKind.LOST || error.kind === ErrorKind.NOT_RUNNING;
         if (!lost || attempt >= SEND_TRIES) return job._notSent(error);
         await sleep(wait);
         wait = Math.min(wait * 2, LONGEST_WAIT_MS);
@@ -248,13 +254,18 @@ export default class Quillaven {
   }
 
   // Why a request got no answer. The client itself is served to any site: when it can be read,
-  // Quillaven runs and the browser let the page through, so the endpoint turned this site away.
+  // Quillaven runs and the browser let the page through. Then a request any allowed site may make
+  // tells whether the endpoint turns this site away, or only this request's answer was lost.
   async _unreached(cause) {
     const permission = await localAccessPermission();
-    if (permission !== "denied" && await this._answers())
+    if (permission !== "denied" && await this._answers(CLIENT_PATH)) {
+      if (await this._answers(PROBE_PATH))
+        return new QuillavenError(ErrorKind.LOST, "The connection to Quillaven was lost",
+                                  {cause, permission});
       return new QuillavenError(ErrorKind.DENIED, "This site may not print: the person using " +
                                 "this computer has not allowed it (see requestAccess)",
                                 {cause, permission});
+    }
     const blocked = permission === "denied" || (permission === "prompt" && !pageIsLocal());
     if (blocked)
       return new QuillavenError(ErrorKind.BLOCKED, "The browser blocked this page from reaching " +
@@ -264,12 +275,11 @@ export default class Quillaven {
                               "or web pages may not print in its settings", {cause, permission});
   }
 
-  // Whether the endpoint answers this page at all.
-  async _answers() {
+  // Whether the endpoint gives this page an answer (any status) on path.
+  async _answers(path) {
     try {
-      const response = await fetch(`${this.base}/v1/quillaven.js`, {mode: "cors",
-                                   credentials: "omit", cache: "no-store"});
-      return response.ok;
+      await fetch(this.base + path, {mode: "cors", credentials: "omit", cache: "no-store"});
+      return true;
     } catch {
       return false;
     }

@@ -9,10 +9,14 @@ SITE is a folder with web_page.html, quillaven.js, cert.pem and key.pem; the pag
 it on https://127.0.0.2:8443. OUT gets one fact a line ("name=value"), for the test to check.
   not-running   local access granted, no Quillaven: what printers() fails with
   blocked       local access not granted: what printers() and print() fail with
-  granted       local access granted: the client imported from the endpoint, requestAccess
+  granted       local access granted: the client imported from the endpoint, what printers()
+                fails with before the site is allowed, requestAccess
                 with Allow pressed on the prompt through the accessibility bus (A11Y names the
                 driver), the printers, then 20 jobs at once to cap1 and cap2; each job's bytes
-                go to SENT/<n>.data and its name is "browser job <n>"
+                go to SENT/<n>.data and its name is "browser job <n>"; then 4 jobs over a bad
+                line ("bad line job <n>", SENT/bad-<n>.data): no event stream, and each first
+                answer lost after Quillaven took the job; then the example page
+                (example.html) prints its text twice to cap1 (bytes in SENT/example.data)
 Every wait is bounded and says what it waited for when it gives up.
 """
 import base64
@@ -31,6 +35,8 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.select import Select
 
 ADDRESS, PORT = "127.0.0.2", 8443
 ORIGIN = "https://%s:%d" % (ADDRESS, PORT)
@@ -106,20 +112,37 @@ def a11y(*args):
                           timeout=60).returncode == 0
 
 
-def payloads():
-    """The 20 jobs: random bytes (text for the string form, as it goes as UTF-8), to both
-    queues, in each form the client takes."""
+def payloads(count=JOBS, title="browser job"):
+    """The jobs: random bytes (text for the string form, as it goes as UTF-8), to both queues,
+    in each form the client takes."""
     jobs = []
-    for n in range(JOBS):
+    for n in range(count):
         form = FORMS[n % len(FORMS)]
         if form == "string":
-            data = ("^XA^FO20,20^FDbrowser job %d, é ü 漢 %s^FS^XZ\n" %
-                    (n, os.urandom(8).hex())).encode()
+            data = ("^XA^FO20,20^FD%s %d, é ü 漢 %s^FS^XZ\n" %
+                    (title, n, os.urandom(8).hex())).encode()
         else:
             data = os.urandom(random.randint(512, 8192))
-        jobs.append({"printer": "cap%d" % (n % 2 + 1), "name": "browser job %d" % n,
+        jobs.append({"printer": "cap%d" % (n % 2 + 1), "name": "%s %d" % (title, n),
                      "copies": 1, "form": form, "data": base64.b64encode(data).decode()})
     return jobs
+
+
+def keep(jobs, sent, prefix):
+    os.makedirs(sent, exist_ok=True)
+    for n, job in enumerate(jobs):
+        with open(os.path.join(sent, "%s%d.data" % (prefix, n)), "wb") as f:
+            f.write(base64.b64decode(job["data"]))
+
+
+def summary(facts, name, results):
+    """How the page saw a batch of jobs."""
+    facts[name + ".answered"] = len(results)
+    facts[name + ".ids"] = len({r["id"] for r in results if r["id"]})
+    facts[name + ".printed"] = sum(1 for r in results if r["printed"] and r["ended"] == "printed")
+    facts[name + ".copies"] = sum(r["copiesPrinted"] for r in results)
+    facts[name + ".seen.printed"] = sum(1 for r in results if r["seen"][-1:] == ["printed"])
+    facts[name + ".errors"] = json.dumps([r["error"] for r in results if r["error"]])
 
 
 def not_running(driver, facts):
@@ -139,6 +162,7 @@ def blocked(driver, facts):
 def granted(driver, facts, sent):
     open_page(driver, grant=True)
     facts["served"] = step(driver, "useServedClient").get("served")
+    facts["before.kind"] = step(driver, "printers").get("kind")
     step(driver, "startAccess")
     prompt = ORIGIN + " wants to print on this computer."
     wait_until(30, "the prompt %r" % prompt, lambda: a11y("find", prompt))
@@ -146,20 +170,42 @@ def granted(driver, facts, sent):
     facts["access"] = step(driver, "accessAnswer", limit=30)
     facts["printers"] = " ".join(sorted(p["name"] for p in step(driver, "printers")["printers"]))
     jobs = payloads()
-    os.makedirs(sent, exist_ok=True)
-    for n, job in enumerate(jobs):
-        with open(os.path.join(sent, "%d.data" % n), "wb") as f:
-            f.write(base64.b64decode(job["data"]))
+    keep(jobs, sent, "")
     results = step(driver, "printAll", jobs, limit=240)
     if isinstance(results, dict):
-        facts["jobs.thrown"] = results.get("thrown")
+        facts["jobs.thrown"] = results["thrown"]
         return
-    facts["jobs.answered"] = len(results)
-    facts["jobs.ids"] = len({r["id"] for r in results if r["id"]})
-    facts["jobs.printed"] = sum(1 for r in results if r["printed"] and r["ended"] == "printed")
-    facts["jobs.copies"] = sum(r["copiesPrinted"] for r in results)
-    facts["jobs.seen.printed"] = sum(1 for r in results if r["seen"][-1:] == ["printed"])
-    facts["jobs.errors"] = json.dumps([r["error"] for r in results if r["error"]])
+    summary(facts, "jobs", results)
+    flaky = payloads(4, "bad line job")
+    keep(flaky, sent, "bad-")
+    answer = step(driver, "printOverBadLine", flaky, limit=120)
+    if "thrown" in answer:
+        facts["bad.thrown"] = answer["thrown"]
+        return
+    facts["bad.lost"] = answer["lost"]
+    summary(facts, "bad", answer["jobs"])
+    example(driver, facts, sent)
+
+
+def example(driver, facts, sent):
+    """The example page, as a person uses it: the printers listed, text typed, two copies,
+    Print; the job's line shows it printed."""
+    driver.get(ORIGIN + "/example.html")
+    status = lambda: driver.find_element(By.ID, "status").text
+    wait_until(30, "the example page to list the printers", lambda: "printer(s)" in status())
+    Select(driver.find_element(By.ID, "printer")).select_by_value("cap1")
+    text = "example page %s é\n" % os.urandom(8).hex()
+    with open(os.path.join(sent, "example.data"), "wb") as f:
+        f.write(text.encode())
+    driver.execute_script("document.getElementById('text').value = arguments[0]", text)
+    copies = driver.find_element(By.ID, "copies")
+    copies.clear()
+    copies.send_keys("2")
+    driver.find_element(By.ID, "print").click()
+    line = lambda: driver.find_element(By.CSS_SELECTOR, "#jobs li span").text
+    wait_until(60, "the example page's job to show printed",
+               lambda: line().endswith(": printed, 2 printed"))
+    facts["example"] = "printed"
 
 
 def main():

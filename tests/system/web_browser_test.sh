@@ -4,7 +4,8 @@
 # browser's leave to reach this computer it is told the browser blocked it, and nothing prints;
 # with it, the client imported from the endpoint asks for access (Allow pressed through the
 # accessibility bus), then 20 jobs go to two capturing queues: each printed once, byte for byte,
-# and the page sees each reach "printed".
+# and the page sees each reach "printed"; over a bad line (no event stream, each first answer
+# lost) jobs are sent again with their keys and print once; the example page prints its text too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
@@ -17,7 +18,7 @@ ORIGIN=https://127.0.0.2:8443
 # The page's origin: the test page, the client's source file, and a throw-away certificate.
 mkdir -p "$SITE"
 cp "$HERE/web_page.html" "$SITE/"
-cp "$HERE/../../web/quillaven.js" "$SITE/"
+cp "$HERE/../../web/quillaven.js" "$HERE/../../web/example.html" "$SITE/"
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.2 \
   -addext subjectAltName=IP:127.0.0.2 -keyout "$SITE/key.pem" -out "$SITE/cert.pem" 2>/dev/null
 # browse SCENARIO: the driver's run; its facts in $WORK/SCENARIO.facts.
@@ -55,6 +56,8 @@ check "  nothing printed" [ "$(captures)" -eq 0 ]
 
 check "with it, the page runs" browse granted
 check "  the client imported from the endpoint" has_fact served true granted
+check "  before the site is allowed, the page is told it is denied" has_fact before.kind denied granted
+check "  the endpoint refused it for its origin" log_has_line "Web request refused: origin not allowed (origin $ORIGIN)"
 check "  Allow pressed on the prompt" has_fact allow.pressed true granted
 check "  the page may print" has_fact access '{"granted": true}' granted
 check "  the printers listed" has_fact printers "cap1 cap2" granted
@@ -63,21 +66,34 @@ check "  each printed, as the page saw" has_fact jobs.printed 20 granted
 check "  one copy each" has_fact jobs.copies 20 granted
 check "  its last state event printed" has_fact jobs.seen.printed 20 granted
 check "  no errors" has_fact jobs.errors '[]' granted
+check "over a bad line, each first answer lost" has_fact bad.lost 4 granted
+check "  the 4 jobs still answered, each its own id" bash -c "[ '$(fact bad.answered granted)' = 4 ] && [ '$(fact bad.ids granted)' = 4 ]"
+check "  each seen to print with no event stream" bash -c "[ '$(fact bad.printed granted)' = 4 ] && [ '$(fact bad.seen.printed granted)' = 4 ]"
+check "  no errors" has_fact bad.errors '[]' granted
 check "logged as allowed" log_has_line "Web pages: allowed to print: $ORIGIN"
-check "20 documents captured" wait_for has_captures 20
+check "the example page printed its text" has_fact example printed granted
+check "26 documents captured" wait_for has_captures 26
 # Each job printed once, byte for byte, on its own queue (found by its title: the job's name,
-# padded with blanks as the spooler is given it).
+# padded with blanks as the spooler is given it). printed_once TITLE COUNT SENT-PREFIX
 printed_once() {
-  local n queue title found
-  for n in $(seq 0 19); do
+  local n queue found
+  for n in $(seq 0 $(($2 - 1))); do
     queue=cap$((n % 2 + 1))
-    found=$(grep -lxE "browser job $n *" "$CUPSD_DIR"/out/*/*.title 2>/dev/null || true)
-    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || { echo "  job $n: captured $(wc -w <<<"$found") times" >&2; return 1; }
-    [ "$(basename "$(dirname "$found")")" = "$queue" ] || { echo "  job $n: not on $queue" >&2; return 1; }
-    cmp -s "${found%.title}.data" "$WORK/sent/$n.data" || { echo "  job $n: bytes differ" >&2; return 1; }
+    found=$(grep -lxE "$1 $n *" "$CUPSD_DIR"/out/*/*.title 2>/dev/null || true)
+    [ "$(wc -w <<<"$found")" -eq 1 ] || { echo "  $1 $n: captured $(wc -w <<<"$found") times" >&2; return 1; }
+    [ "$(basename "$(dirname "$found")")" = "$queue" ] || { echo "  $1 $n: not on $queue" >&2; return 1; }
+    cmp -s "${found%.title}.data" "$WORK/sent/$3$n.data" || { echo "  $1 $n: bytes differ" >&2; return 1; }
   done
 }
-check "each job printed once, byte for byte, on its queue" printed_once
-check "nothing more" [ "$(captures)" -eq 20 ]
+check "each job printed once, byte for byte, on its queue" printed_once "browser job" 20 ""
+check "so was each over the bad line" printed_once "bad line job" 4 bad-
+example_printed() {
+  local found
+  found=$(grep -lxE "Example page *" "$CUPSD_DIR"/out/cap1/*.title 2>/dev/null || true)
+  [ "$(wc -w <<<"$found")" -eq 2 ] || { echo "  captured $(wc -w <<<"$found") times" >&2; return 1; }
+  for title in $found; do cmp -s "${title%.title}.data" "$WORK/sent/example.data" || return 1; done
+}
+check "the example's two copies, byte for byte" example_printed
+check "nothing more" [ "$(captures)" -eq 26 ]
 check "ends with status 0" stopped_with_0
 finish
