@@ -9,8 +9,8 @@
 //   await job.printed;                        // the printer has it, as the spooler says
 //
 // A failure is a QuillavenError whose kind tells a page what to say to the person: Quillaven is
-// not running, the browser blocked local access, the person has not allowed this site, or
-// Quillaven refused the request itself.
+// not running, the browser blocked local access, the person has not allowed this site, the
+// answer was lost on the way, or Quillaven refused the request itself (ErrorKind below).
 
 // The endpoint's port, as the program opens it.
 const DEFAULT_PORT = 37052;
