@@ -34,6 +34,7 @@ import threading
 import time
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
@@ -91,10 +92,13 @@ def wait_until(limit, what, test):
 def step(driver, name, *args, limit=60):
     """Runs one of the page's steps; its JSON answer."""
     driver.set_script_timeout(limit)
-    return driver.execute_async_script(
-        "const done = arguments[arguments.length - 1];"
-        "window.steps[arguments[0]](...arguments[1])"
-        "  .then(done, (e) => done({thrown: String(e)}));", name, list(args))
+    try:
+        return driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "window.steps[arguments[0]](...arguments[1])"
+            "  .then(done, (e) => done({thrown: String(e)}));", name, list(args))
+    except TimeoutException:
+        sys.exit("gave up after %d s waiting for the page's step %s" % (limit, name))
 
 
 def open_page(driver, grant):
@@ -171,14 +175,14 @@ def granted(driver, facts, sent):
     facts["printers"] = " ".join(sorted(p["name"] for p in step(driver, "printers")["printers"]))
     jobs = payloads()
     keep(jobs, sent, "")
-    results = step(driver, "printAll", jobs, limit=240)
+    results = step(driver, "printAll", jobs, limit=120)
     if isinstance(results, dict):
         facts["jobs.thrown"] = results["thrown"]
         return
     summary(facts, "jobs", results)
     flaky = payloads(4, "bad line job")
     keep(flaky, sent, "bad-")
-    answer = step(driver, "printOverBadLine", flaky, limit=120)
+    answer = step(driver, "printOverBadLine", flaky, limit=60)
     if "thrown" in answer:
         facts["bad.thrown"] = answer["thrown"]
         return

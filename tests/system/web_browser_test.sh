@@ -21,9 +21,10 @@ cp "$HERE/web_page.html" "$SITE/"
 cp "$HERE/../../web/quillaven.js" "$HERE/../../web/example.html" "$SITE/"
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.2 \
   -addext subjectAltName=IP:127.0.0.2 -keyout "$SITE/key.pem" -out "$SITE/cert.pem" 2>/dev/null
-# browse SCENARIO: the driver's run; its facts in $WORK/SCENARIO.facts.
+# browse SCENARIO SECONDS: the driver's run, bounded (the three runs within the test's time
+# limit); its facts in $WORK/SCENARIO.facts.
 browse() {
-  timeout 300 /usr/bin/python3 "$DRIVER" "$1" "$SITE" "$WORK/$1.facts" "$WORK/sent" \
+  timeout "$2" /usr/bin/python3 "$DRIVER" "$1" "$SITE" "$WORK/$1.facts" "$WORK/sent" \
     >"$WORK/$1.out" 2>&1 || { sed 's/^/  driver: /' "$WORK/$1.out" >&2; return 1; }
 }
 fact() { sed -n "s/^$1=//p" "$WORK/$2.facts" 2>/dev/null; }
@@ -36,7 +37,7 @@ captures() { find "$CUPSD_DIR/out" -name '*.data' 2>/dev/null | wc -l; }
 has_captures() { [ "$(captures)" -ge "$1" ]; }
 web_listening() { ss -ltnH 'sport = :37052' | grep -q .; }
 
-check "with nothing on the port, the page is told Quillaven is not running" browse not-running
+check "with nothing on the port, the page is told Quillaven is not running" browse not-running 60
 check "  as not-running" has_fact printers.kind not-running not-running
 
 xsession_start
@@ -46,7 +47,7 @@ printf 'MiniToExit=false\nWebPrint=true\n' >"$APP/quillaven.cfg"
 start_running
 check "listens" wait_for web_listening
 
-check "without the browser's leave, the page runs" browse blocked
+check "without the browser's leave, the page runs" browse blocked 60
 check "  printers: the browser blocked it" has_fact printers.kind blocked blocked
 check "  with the permission's state" bash -c "grep -Eqx 'printers.permission=(prompt|denied)' '$WORK/blocked.facts'"
 check "  a job: blocked too" has_fact print.kind blocked blocked
@@ -54,7 +55,7 @@ no_web_requests() { ! run_log | grep -q 'Web request'; }
 check "  nothing reached Quillaven" no_web_requests
 check "  nothing printed" [ "$(captures)" -eq 0 ]
 
-check "with it, the page runs" browse granted
+check "with it, the page runs" browse granted 240
 check "  the client imported from the endpoint" has_fact served true granted
 check "  before the site is allowed, the page is told it is denied" has_fact before.kind denied granted
 check "  the endpoint refused it for its origin" log_has_line "Web request refused: origin not allowed (origin $ORIGIN)"
