@@ -9,6 +9,8 @@ SITE is a folder with web_page.html, quillaven.js, cert.pem and key.pem; the pag
 it on https://127.0.0.2:8443. OUT gets one fact a line ("name=value"), for the test to check.
   not-running   local access granted, no Quillaven: what printers() fails with
   blocked       local access not granted: what printers() and print() fail with
+  denied        local access granted, on https://127.0.0.2:8444: requestAccess with Deny
+                pressed on the prompt, then what printers() and print() fail with
   granted       local access granted: the client imported from the endpoint, what printers()
                 fails with before the site is allowed, requestAccess
                 with Allow pressed on the prompt through the accessibility bus (A11Y names the
@@ -39,7 +41,9 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
 
+# The page's address; the scenario "denied" is a second site, on a port of its own.
 ADDRESS, PORT = "127.0.0.2", 8443
+DENIED_PORT = 8444
 ORIGIN = "https://%s:%d" % (ADDRESS, PORT)
 JOBS = 20
 FORMS = ["bytes", "string", "arraybuffer", "blob"]
@@ -163,14 +167,27 @@ def blocked(driver, facts):
     facts["print.kind"] = step(driver, "printOne", job).get("kind")
 
 
+def press_on_prompt(facts, button):
+    prompt = ORIGIN + " wants to print on this computer."
+    wait_until(30, "the prompt %r" % prompt, lambda: a11y("find", prompt))
+    facts[button.lower() + ".pressed"] = a11y("press", button, prompt)
+
+
+def denied(driver, facts):
+    open_page(driver, grant=True)
+    step(driver, "startAccess")
+    press_on_prompt(facts, "Deny")
+    facts["access.kind"] = step(driver, "accessAnswer", limit=30).get("kind")
+    facts["printers.kind"] = step(driver, "printers").get("kind")
+    facts["print.kind"] = step(driver, "printOne", payloads()[0]).get("kind")
+
+
 def granted(driver, facts, sent):
     open_page(driver, grant=True)
     facts["served"] = step(driver, "useServedClient").get("served")
     facts["before.kind"] = step(driver, "printers").get("kind")
     step(driver, "startAccess")
-    prompt = ORIGIN + " wants to print on this computer."
-    wait_until(30, "the prompt %r" % prompt, lambda: a11y("find", prompt))
-    facts["allow.pressed"] = a11y("press", "Allow", prompt)
+    press_on_prompt(facts, "Allow")
     facts["access"] = step(driver, "accessAnswer", limit=30)
     facts["printers"] = " ".join(sorted(p["name"] for p in step(driver, "printers")["printers"]))
     jobs = payloads()
@@ -213,7 +230,11 @@ def example(driver, facts, sent):
 
 
 def main():
+    global PORT, ORIGIN
     scenario, site, out = sys.argv[1], sys.argv[2], sys.argv[3]
+    if scenario == "denied":
+        PORT = DENIED_PORT
+        ORIGIN = "https://%s:%d" % (ADDRESS, PORT)
     server = serve_site(site)
     profile = tempfile.mkdtemp(prefix="chromium-", dir=os.path.dirname(os.path.abspath(out)))
     driver = browser(profile)
@@ -223,6 +244,8 @@ def main():
             not_running(driver, facts)
         elif scenario == "blocked":
             blocked(driver, facts)
+        elif scenario == "denied":
+            denied(driver, facts)
         else:
             granted(driver, facts, sys.argv[4])
     finally:

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The client in a real browser: headless Chromium on a test page of an https origin made a public
 # one, as a shop's page is. Without Quillaven the page is told it is not running; without the
-# browser's leave to reach this computer it is told the browser blocked it, and nothing prints;
-# with it, the client imported from the endpoint asks for access (Allow pressed through the
+# browser's leave to reach this computer it is told the browser blocked it, and nothing prints; a
+# site the person denies on the prompt is told so, and nothing prints; with it, the client imported from the endpoint asks for access (Allow pressed through the
 # accessibility bus), then 20 jobs go to two capturing queues: each printed once, byte for byte,
 # and the page sees each reach "printed"; over a bad line (no event stream, each first answer
 # lost) jobs are sent again with their keys and print once; the example page prints its text too.
@@ -21,7 +21,7 @@ cp "$HERE/web_page.html" "$SITE/"
 cp "$HERE/../../web/quillaven.js" "$HERE/../../web/example.html" "$SITE/"
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.2 \
   -addext subjectAltName=IP:127.0.0.2 -keyout "$SITE/key.pem" -out "$SITE/cert.pem" 2>/dev/null
-# browse SCENARIO SECONDS: the driver's run, bounded (the three runs within the test's time
+# browse SCENARIO SECONDS: the driver's run, bounded (the four runs within the test's time
 # limit); its facts in $WORK/SCENARIO.facts.
 browse() {
   timeout "$2" /usr/bin/python3 "$DRIVER" "$1" "$SITE" "$WORK/$1.facts" "$WORK/sent" \
@@ -37,7 +37,7 @@ captures() { find "$CUPSD_DIR/out" -name '*.data' 2>/dev/null | wc -l; }
 has_captures() { [ "$(captures)" -ge "$1" ]; }
 web_listening() { ss -ltnH 'sport = :37052' | grep -q .; }
 
-check "with nothing on the port, the page is told Quillaven is not running" browse not-running 60
+check "with nothing on the port, the page is told Quillaven is not running" browse not-running 50
 check "  as not-running" has_fact printers.kind not-running not-running
 
 xsession_start
@@ -47,7 +47,7 @@ printf 'MiniToExit=false\nWebPrint=true\n' >"$APP/quillaven.cfg"
 start_running
 check "listens" wait_for web_listening
 
-check "without the browser's leave, the page runs" browse blocked 60
+check "without the browser's leave, the page runs" browse blocked 50
 check "  printers: the browser blocked it" has_fact printers.kind blocked blocked
 check "  with the permission's state" bash -c "grep -Eqx 'printers.permission=(prompt|denied)' '$WORK/blocked.facts'"
 check "  a job: blocked too" has_fact print.kind blocked blocked
@@ -55,7 +55,15 @@ no_web_requests() { ! run_log | grep -q 'Web request'; }
 check "  nothing reached Quillaven" no_web_requests
 check "  nothing printed" [ "$(captures)" -eq 0 ]
 
-check "with it, the page runs" browse granted 240
+check "a site the person denies runs" browse denied 50
+check "  Deny pressed on the prompt" has_fact deny.pressed true denied
+check "  the page is told it is denied" has_fact access.kind denied denied
+check "  so are its printers" has_fact printers.kind denied denied
+check "  and its job" has_fact print.kind denied denied
+check "  logged" log_has_line "Web pages: denied: https://127.0.0.2:8444"
+check "  nothing printed" [ "$(captures)" -eq 0 ]
+
+check "with the browser's leave, the page runs" browse granted 200
 check "  the client imported from the endpoint" has_fact served true granted
 check "  before the site is allowed, the page is told it is denied" has_fact before.kind denied granted
 check "  the endpoint refused it for its origin" log_has_line "Web request refused: origin not allowed (origin $ORIGIN)"
