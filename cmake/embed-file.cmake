@@ -15,6 +15,5 @@ file(WRITE ${OUTPUT}.tmp
   "inline constexpr std::size_t ${NAME}Size = ${size};\n"
   "inline constexpr unsigned char ${NAME}[${NAME}Size + 1] = {\n  ${bytes}0x00};\n\n"
   "}  // namespace quillaven\n")
-# A header that has not changed keeps its time, so nothing is built again for it.
-file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
-file(REMOVE ${OUTPUT}.tmp)
+# Put in place whole: a build stopped half-way never leaves half a header.
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -242,8 +242,10 @@ export default class Quillaven {
     let answer = {};
     try {
       answer = await response.json();
-    } catch {
-      // An answer without JSON: its status says enough.
+    } catch (cause) {
+      // An error's status says enough without its JSON; an answer cut short is lost.
+      if (response.ok)
+        throw new QuillavenError(ErrorKind.LOST, "The connection to Quillaven was lost", {cause});
     }
     if (response.ok) return answer;
     const reason = answer.error ?? response.statusText;

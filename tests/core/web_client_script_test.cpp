@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -43,10 +44,19 @@ std::string SourceFile() {
   return text.str();
 }
 
+// Where served differs from the source file: the first byte that differs, or none.
+std::optional<std::size_t> FirstDifference(std::string_view served, const std::string& source) {
+  const auto [at, other] =
+      std::mismatch(served.begin(), served.end(), source.begin(), source.end());
+  if (at == served.end() && other == source.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - served.begin());
+}
+
 TEST(WebClientScriptTest, CarriesTheSourceFileByteForByte) {
   const std::string source = SourceFile();
   ASSERT_FALSE(source.empty());
-  EXPECT_EQ(WebClientScript::Text(), source);
+  EXPECT_EQ(FirstDifference(WebClientScript::Text(), source), std::nullopt)
+      << "carried " << WebClientScript::Text().size() << " bytes, the file has " << source.size();
 }
 
 class WebClientServedTest : public testing::JobListFixture {
@@ -75,7 +85,7 @@ TEST_F(WebClientServedTest, AnswersTheScriptAtOnceAsJavaScript) {
     // Answered on the calling thread, with no turn of the event loop.
     ASSERT_TRUE(answer.has_value()) << "origin: " << origin;
     EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(answer->body, SourceFile());
+    EXPECT_EQ(FirstDifference(answer->body, SourceFile()), std::nullopt);
     ASSERT_EQ(answer->headers.size(), 1u);
     EXPECT_EQ(answer->headers[0].first, "Content-Type");
     EXPECT_EQ(answer->headers[0].second, "text/javascript");
