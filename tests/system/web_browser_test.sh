@@ -47,12 +47,26 @@ printf 'MiniToExit=false\nWebPrint=true\n' >"$APP/quillaven.cfg"
 start_running
 check "listens" wait_for web_listening
 
+# The client, to any origin, as the program carries it; the Host is still checked.
+curl -s --max-time 20 -D "$WORK/client.head" -o "$WORK/client.js" -H "Origin: https://any.example" \
+  http://127.0.0.1:37052/v1/quillaven.js
+header_is() { tr -d '\r' <"$WORK/client.head" | grep -qix "$1"; }
+check "the client served" header_is 'HTTP/1.1 200 OK'
+check "  as text/javascript" header_is 'Content-Type: text/javascript'
+check "  to any origin" header_is 'Access-Control-Allow-Origin: \*'
+check "  the source file's bytes" cmp -s "$WORK/client.js" "$HERE/../../web/quillaven.js"
+REBOUND=$(curl -s --max-time 20 -o /dev/null -w '%{http_code}' -H "Host: shop.example:37052" \
+  -H "Origin: https://any.example" http://127.0.0.1:37052/v1/quillaven.js)
+check "  not to a rebound Host" [ "$REBOUND" = 403 ]
+check "  which is logged" log_has_line "Web request refused: Host not allowed (origin https://any.example)"
+
+web_requests() { run_log | grep -ac 'Web request' || true; }
+REQUESTS=$(web_requests)
 check "without the browser's leave, the page runs" browse blocked 50
 check "  printers: the browser blocked it" has_fact printers.kind blocked blocked
 check "  with the permission's state" bash -c "grep -Eqx 'printers.permission=(prompt|denied)' '$WORK/blocked.facts'"
 check "  a job: blocked too" has_fact print.kind blocked blocked
-no_web_requests() { ! run_log | grep -q 'Web request'; }
-check "  nothing reached Quillaven" no_web_requests
+check "  nothing reached Quillaven (which would refuse the site, not yet allowed)" [ "$(web_requests)" -eq "$REQUESTS" ]
 check "  nothing printed" [ "$(captures)" -eq 0 ]
 
 check "a site the person denies runs" browse denied 50
