@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The client in a real browser: headless Chromium on a test page of an https origin made a public
 # one, as a shop's page is. Without Quillaven the page is told it is not running; without the
-# browser's leave to reach this computer it is told the browser blocked it, and nothing prints; a
-# site the person denies on the prompt is told so, and nothing prints; with it, the client imported from the endpoint asks for access (Allow pressed through the
-# accessibility bus), then 20 jobs go to two capturing queues: each printed once, byte for byte,
-# and the page sees each reach "printed"; over a bad line (no event stream, each first answer
-# lost) jobs are sent again with their keys and print once; the example page prints its text too.
+# browser's leave to reach this computer it is told the browser blocked it; a site the person
+# denies on the prompt is told so; neither prints anything. With the leave, the client imported
+# from the endpoint asks for access (Allow pressed through the accessibility bus), then 20 jobs go
+# to two capturing queues: each printed once, byte for byte, and the page sees each reach
+# "printed"; over a bad line (no event stream, each first answer lost) jobs are sent again with
+# their keys and print once; the example page prints its text too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
@@ -117,6 +118,8 @@ example_printed() {
   for title in $found; do cmp -s "${title%.title}.data" "$WORK/sent/example.data" || return 1; done
 }
 check "the example's two copies, byte for byte" example_printed
+queues_empty() { [ -z "$(lpstat -o 2>/dev/null)" ]; }
+check "the queues hold nothing more" wait_for queues_empty
 check "nothing more" [ "$(captures)" -eq 26 ]
 check "ends with status 0" stopped_with_0
 finish
