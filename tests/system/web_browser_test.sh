@@ -66,6 +66,7 @@ REQUESTS=$(web_requests)
 check "without the browser's leave, the page runs" browse blocked 50
 check "  printers: the browser blocked it" has_fact printers.kind blocked blocked
 check "  with the permission's state" bash -c "grep -Eqx 'printers.permission=(prompt|denied)' '$WORK/blocked.facts'"
+echo "  (the browser's word on local network access: $(fact printers.permission blocked))"
 check "  a job: blocked too" has_fact print.kind blocked blocked
 check "  nothing reached Quillaven (which would refuse the site, not yet allowed)" [ "$(web_requests)" -eq "$REQUESTS" ]
 check "  nothing printed" [ "$(captures)" -eq 0 ]
