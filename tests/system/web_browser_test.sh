@@ -41,7 +41,7 @@ web_listening() { ss -ltnH 'sport = :37052' | grep -q .; }
 check "with nothing on the port, the page is told Quillaven is not running" browse not-running 50
 check "  as not-running" has_fact printers.kind not-running not-running
 
-xsession_start
+xsession_start notray  # the prompt needs a window manager, not a tray
 a11y_start
 export A11Y  # the driver presses Allow through it
 printf 'MiniToExit=false\nWebPrint=true\n' >"$APP/quillaven.cfg"
@@ -59,7 +59,7 @@ check "  the source file's bytes" cmp -s "$WORK/client.js" "$HERE/../../web/quil
 REBOUND=$(curl -s --max-time 20 -o /dev/null -w '%{http_code}' -H "Host: shop.example:37052" \
   -H "Origin: https://any.example" http://127.0.0.1:37052/v1/quillaven.js)
 check "  not to a rebound Host" [ "$REBOUND" = 403 ]
-check "  which is logged" log_has_line "Web request refused: Host not allowed (origin https://any.example)"
+check "  which is logged" wait_for log_has_line "Web request refused: Host not allowed (origin https://any.example)"
 
 web_requests() { run_log | grep -ac 'Web request' || true; }
 REQUESTS=$(web_requests)
@@ -76,13 +76,13 @@ check "  Deny pressed on the prompt" has_fact deny.pressed true denied
 check "  the page is told it is denied" has_fact access.kind denied denied
 check "  so are its printers" has_fact printers.kind denied denied
 check "  and its job" has_fact print.kind denied denied
-check "  logged" log_has_line "Web pages: denied: https://127.0.0.2:8444"
+check "  logged" wait_for log_has_line "Web pages: denied: https://127.0.0.2:8444"
 check "  nothing printed" [ "$(captures)" -eq 0 ]
 
 check "with the browser's leave, the page runs" browse granted 200
 check "  the client imported from the endpoint" has_fact served true granted
 check "  before the site is allowed, the page is told it is denied" has_fact before.kind denied granted
-check "  the endpoint refused it for its origin" log_has_line "Web request refused: origin not allowed (origin $ORIGIN)"
+check "  the endpoint refused it for its origin" wait_for log_has_line "Web request refused: origin not allowed (origin $ORIGIN)"
 check "  Allow pressed on the prompt" has_fact allow.pressed true granted
 check "  the page may print" has_fact access '{"granted": true}' granted
 check "  the printers listed" has_fact printers "cap1 cap2" granted
@@ -95,7 +95,7 @@ check "over a bad line, each first answer lost" has_fact bad.lost 4 granted
 check "  the 4 jobs still answered, each its own id" bash -c "[ '$(fact bad.answered granted)' = 4 ] && [ '$(fact bad.ids granted)' = 4 ]"
 check "  each seen to print with no event stream" bash -c "[ '$(fact bad.printed granted)' = 4 ] && [ '$(fact bad.seen.printed granted)' = 4 ]"
 check "  no errors" has_fact bad.errors '[]' granted
-check "logged as allowed" log_has_line "Web pages: allowed to print: $ORIGIN"
+check "logged as allowed" wait_for log_has_line "Web pages: allowed to print: $ORIGIN"
 check "the example page printed its text" has_fact example printed granted
 check "26 documents captured" wait_for has_captures 26
 # Each job printed once, byte for byte, on its own queue (found by its title: the job's name,
