@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "endpoint/web_client_script.h"
 #include "interfaces/exception.h"
 #include "jobs/job_panel.h"
 #include "logs/ulogs.h"
@@ -119,6 +120,12 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
     services_.loop.Post(lifetime_.Guard([answer, work] { answer(work()); }));
   };
   const std::string jobs = std::string(kWebJobsPath) + "/";
+  // The client touches nothing of the job list: it is answered here, on the server's thread.
+  if (request.path == kWebClientPath)
+    return answer({200,
+                   {{"Content-Type", kWebClientScriptType}},
+                   std::string(WebClientScript::Text()),
+                   nullptr});
   if (request.path == kWebAccessPath) return AskAccess(request, answer);
   if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
   if (request.path == kWebJobsPath) return SendJob(request, answer);
