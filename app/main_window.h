@@ -36,6 +36,13 @@ inline constexpr char kWebClosed[] = "Web pages may print no more: the port is c
 // Logged, with the origin, when "Remove" takes an origin off the allowed ones.
 inline constexpr char kWebOriginRemoved[] = "Web pages: no longer allowed to print: ";
 
+// The Settings page's captions for web pages: the switch, the list of the origins allowed (its
+// caption and its spoken name) and the button that takes the selected one off it.
+inline constexpr char kWebPrintCaption[] = "Let web pages print";
+inline constexpr char kWebOriginsCaption[] = "Web pages allowed to print:";
+inline constexpr char kWebOriginsName[] = "Web pages allowed to print";
+inline constexpr char kRemoveOriginCaption[] = "Remove";
+
 // What the window works through: the jobs' platform services, and those of the Settings page and
 // the start-up reports; they outlive the window.
 struct WindowServices {
