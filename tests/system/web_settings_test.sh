@@ -55,7 +55,8 @@ check "Allow pressed" $A11Y press Allow "$(prompt "$SHOP")"
 check "the page is told it may print" wait_for answered "$WORK/shop" 200 '{"granted":true}'
 check "the origin appears in the list" wait_for listed "$SHOP"
 check "it is in the settings file at once" grep -q "WebOrigins=$SHOP" "$APP/quillaven.cfg"
-STATUS=$(/usr/bin/python3 "$CLIENT" ask GET /v1/printers "Origin:$SHOP" | head -1)
+/usr/bin/python3 "$CLIENT" ask GET /v1/printers "Origin:$SHOP" >"$WORK/printers.answer"
+STATUS=$(head -1 "$WORK/printers.answer")
 check "the allowed origin passes the checks" [ "$STATUS" != 403 ]
 
 check "its row selected" $A11Y select "$SHOP" "$LIST"
