@@ -15,6 +15,7 @@
 
 #include "app/settings.h"
 #include "system_services.h"
+#include "ui/qt/frmjobframe.h"
 #include "window_fixture.h"
 
 namespace quillaven {
@@ -110,6 +111,22 @@ TEST_F(WebSettingsTest, AllowThroughThePromptListsTheOriginAndRemoveTakesItOut) 
   EXPECT_EQ(SettingsList().Value(kWebOrigins), kTill);
   EXPECT_EQ(window->Model().Web()->Access().Allowed(), std::set<std::string>{kTill});
   EXPECT_FALSE(window->btnRemoveOrigin->isEnabled()) << "the selected origin went";
+}
+
+// The panel of a job a web page sent names the origin on its status line, as it shows any status.
+TEST_F(WebSettingsTest, AWebJobsPanelSaysWhichOriginSentIt) {
+  auto window = Open("");
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const std::string data = folder_ / "jobs/web-1.dat";
+  testing::WriteBytes(data, "label");
+  testing::WriteBytes(folder_ / "jobs/web-1.job", "file=" + data + "\nprinter=cap\n");
+  window->Model().Jobs().AddJob(folder_ / "jobs/web-1.job", JobOrigin::kWeb, kShop);
+  TfrmJobs* panel = window->FindJobPanel(folder_ / "jobs/web-1.job");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->lbStatus->text(), "From https://shop.example");
+  EXPECT_TRUE(panel->lbStatus->isVisible());
+  EXPECT_EQ(panel->lbStatus->accessibleName(), "From https://shop.example");
 }
 
 }  // namespace
