@@ -54,7 +54,8 @@ struct WindowServices {
   PrinterCatalog& printers;
   // The change notification "Watch the jobs folder" works through; none: the box does nothing.
   FolderWatch* jobsFolder = nullptr;
-  // What the job record is written through; either none: no record is kept.
+  // What the job record is written through; either none: no record is kept. The replacer also
+  // writes web pages' jobs, and the settings file when the origins allowed change.
   const SyncedFileAppender* recordAppender = nullptr;
   const FileReplacer* recordReplacer = nullptr;
   // Who holds a web page's connection; none: no port is opened for web pages.
