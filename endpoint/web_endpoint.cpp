@@ -210,7 +210,7 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
 }
 
 WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
-  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb);
+  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb, job.origin);
   job.panel = services_.jobs.FindJobPanel(ticketPath);
   const WebJob& listed = book_.Add(std::move(job));
   Publish(listed);

@@ -34,11 +34,12 @@ JobList::~JobList() {
   for (auto& panel : panels_) panel.reset();
 }
 
-void JobList::AddJob(const std::string& ticketPath, JobOrigin origin) {
+void JobList::AddJob(const std::string& ticketPath, JobOrigin origin, const std::string& sender) {
   std::lock_guard lock(JobListLock());
   ToLog(kLogChannel, "Add Job: " + ticketPath);
   panels_.push_back(std::make_unique<JobPanel>(ticketPath, origin, services_, observers_));
   JobPanel& panel = *panels_.back();
+  panel.SetSender(sender);
   Index(panel);
   if (const auto& file = panel.TheJob().TicketIdentity())
     byTicketFile_[*file] = &panel;

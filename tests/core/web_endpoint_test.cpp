@@ -119,6 +119,8 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   EXPECT_EQ(Read(data + ".job"), "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
   ASSERT_EQ(jobs_.Count(), 1u);
   EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
+  EXPECT_EQ(jobs_[0].Sender(), kShop) << "its panel says which origin sent it";
+  EXPECT_EQ(jobs_[0].StatusLine(), "From https://shop.example");
   ASSERT_TRUE(loop_.RunUntil([&] { return Field(Ask(Get(id)), "state") == "printed"; }, 10s))
       << "waited for the job to print";
   const WebAnswer printed = Ask(Get(id));
