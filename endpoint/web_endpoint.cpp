@@ -14,6 +14,10 @@ namespace {
 
 using json = nlohmann::json;
 
+RecordTime Now() {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
 WebAnswer Error(int status, const std::string& reason) {
   return WebAnswer::Json(status, json{{"error", reason}}.dump());
 }
@@ -83,9 +87,27 @@ WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::stri
 WebEndpoint::~WebEndpoint() { Stop(); }
 
 void WebEndpoint::Start() {
+  FollowListed();
   server_.Start();
   services_.jobs.AddObserver(*this);
   observing_ = true;
+}
+
+// A listed job the record knows as a web page's (its origin set as it was listed) is followed as
+// if it had come in this run.
+void WebEndpoint::FollowListed() {
+  if (services_.record == nullptr) return;
+  for (std::size_t i = 0; i < services_.jobs.Count(); ++i) {
+    JobPanel& panel = services_.jobs[i];
+    if (panel.Origin() != JobOrigin::kWeb || panel.Hidden() || book_.OfPanel(panel)) continue;
+    const auto entry = services_.record->WebJobOfTicket(panel.GetTicketFileName());
+    if (!entry) continue;
+    WebJob job = WebJobBook::FromRecord(*entry);
+    if (job.state == "deleted") job.state = "listed";
+    if (panel.Printing()) job.state = "printing";
+    job.panel = &panel;
+    book_.Add(std::move(job));
+  }
 }
 
 void WebEndpoint::Stop() {
@@ -158,16 +180,17 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   job.name = *name;
   job.printer = printer;
   job.copies = *copies;
+  if (services_.record != nullptr)
+    while (services_.record->Find(job.id)) job.id = WebJobBook::NewId();
   const std::string stem = services_.jobsDir + "web-" + job.id;
   const std::string ticketPath = stem + ".job";
   // The same key again answers the first job, and nothing is written or printed.
-  if (!key.empty()) {
+  if (services_.record != nullptr) {
+    if (!WriteDown(job, key, ticketPath, answer)) return;
+  } else if (!key.empty()) {
     if (const auto first = book_.Reserve(job.origin, key, job.id)) {
-      services_.loop.Post(lifetime_.Guard([this, answer, id = *first, origin = job.origin] {
-        const WebJob* listed = book_.Find(id, origin);
-        answer(WebAnswer::Json(
-            200, json{{"id", id}, {"state", listed ? listed->state : "listed"}}.dump()));
-      }));
+      services_.loop.Post(lifetime_.Guard(
+          [this, answer, id = *first, origin = job.origin] { answer(FirstJob(id, origin)); }));
       return;
     }
   }
@@ -177,7 +200,15 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
                                             "\nfile=" + stem +
                                             ".dat\ncopies=" + std::to_string(job.copies) + "\n");
   } catch (const Exception& error) {
-    if (!key.empty()) book_.Release(job.origin, key);
+    if (services_.record != nullptr) {
+      try {
+        services_.record->WebJobDropped(job.id, Now());
+      } catch (const Exception&) {
+        // The key then names a job that never reached the list: a later run frees it.
+      }
+    } else if (!key.empty()) {
+      book_.Release(job.origin, key);
+    }
     services_.loop.Post(
         lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
     return answer(Error(507, "the job could not be written"));
@@ -187,8 +218,46 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   }));
 }
 
+// The job's record line is on disk before it is listed, its listing line before the answer. The
+// watch of the jobs folder may have listed the ticket first: the record made it the page's job.
+bool WebEndpoint::WriteDown(const WebJob& job, const std::string& key,
+                            const std::string& ticketPath,
+                            const std::function<void(WebAnswer)>& answer) {
+  WebJobRecord::Sent sent;
+  try {
+    sent = services_.record->WebJobSent(
+        {job.id, job.origin, key, ticketPath, job.name, job.printer, job.copies, Now()});
+  } catch (const Exception& error) {
+    services_.loop.Post(
+        lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
+    answer(Error(507, "the job could not be recorded"));
+    return false;
+  }
+  if (sent.first) return true;
+  // A first job still on its way into the list may yet fail: the page asks again.
+  if (sent.pending)
+    answer(Error(503, "the first job of this key is still being listed"));
+  else
+    services_.loop.Post(lifetime_.Guard(
+        [this, answer, id = sent.id, origin = job.origin] { answer(FirstJob(id, origin)); }));
+  return false;
+}
+
+WebAnswer WebEndpoint::FirstJob(const std::string& id, const std::string& origin) {
+  const auto first = Known(id, origin);
+  return WebAnswer::Json(200, json{{"id", id}, {"state", first ? first->state : "listed"}}.dump());
+}
+
+std::optional<WebJob> WebEndpoint::Known(const std::string& id, const std::string& origin) {
+  if (const WebJob* job = book_.Find(id, origin)) return *job;
+  if (services_.record == nullptr) return std::nullopt;
+  const auto entry = services_.record->Find(id);
+  if (!entry || entry->origin != JobOrigin::kWeb || entry->site != origin) return std::nullopt;
+  return WebJobBook::FromRecord(*entry);
+}
+
 WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
-  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb);
+  if (!services_.jobs.FindJobPanel(ticketPath)) services_.jobs.AddJob(ticketPath, JobOrigin::kWeb);
   job.panel = services_.jobs.FindJobPanel(ticketPath);
   const WebJob& listed = book_.Add(std::move(job));
   Publish(listed);
@@ -196,14 +265,21 @@ WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
 }
 
 WebAnswer WebEndpoint::JobState(const std::string& id, const std::string& origin) {
-  const WebJob* job = book_.Find(id, origin);
+  const auto job = Known(id, origin);
   if (!job) return Error(404, "no such job");
   return WebAnswer::Json(200, WebJobJson(*job));
 }
 
+// A job of an earlier run that is not listed any more has ended one way or another: there is
+// nothing left to delete or cancel.
 WebAnswer WebEndpoint::DeleteJob(const std::string& id, const std::string& origin) {
   WebJob* job = book_.Find(id, origin);
-  if (!job) return Error(404, "no such job");
+  if (!job) {
+    const auto earlier = Known(id, origin);
+    if (!earlier) return Error(404, "no such job");
+    if (earlier->state == "printed") return Error(409, "the job has printed");
+    return WebAnswer::Json(200, WebJobJson(*earlier));
+  }
   if (job->state == "printed") return Error(409, "the job has printed");
   if (job->panel && job->panel->Printing()) {
     job->panel->Cancel();
@@ -240,13 +316,31 @@ void WebEndpoint::Publish(const WebJob& job) {
   for (auto i = first; i != last; ++i) i->second->Send(text);
 }
 
+// A job an earlier run left with the spooler ends without a press of this run: the record says
+// what the spooler answered, and the panel's status shows it.
 void WebEndpoint::JobChanged(JobPanel& panel, JobChange what) {
+  if (what == JobChange::kStatus) return EndedEarlier(panel);
   if (what != JobChange::kPrinting) return;
   WebJob* job = book_.OfPanel(panel);
   if (job && panel.Printing() && job->state == "listed") {
     job->state = "printing";
     Publish(*job);
   }
+}
+
+void WebEndpoint::EndedEarlier(JobPanel& panel) {
+  WebJob* job = book_.OfPanel(panel);
+  if (!job || services_.record == nullptr || panel.Printing() ||
+      (job->state != "listed" && job->state != "printing"))
+    return;
+  const auto entry = services_.record->Find(job->id);
+  if (!entry || entry->outcome == JobOutcome::ListedOnly || entry->copiesOutstanding) return;
+  WebJob ended = WebJobBook::FromRecord(*entry);
+  if (ended.state == job->state) return;
+  job->state = ended.state;
+  job->printed = ended.printed;
+  job->error = ended.error;
+  Publish(*job);
 }
 
 void WebEndpoint::PressEnded(JobPanel& panel, const PressEnd& end) {

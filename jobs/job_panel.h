@@ -79,6 +79,9 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   const Job& TheJob() const { return *job_; }
   // Where the job came from.
   JobOrigin Origin() const { return origin_; }
+  // The job came from origin after all: the job record knows a job the scan found again as a web
+  // page's. Set as it is listed, before "Print new jobs at once" hears of it.
+  void SetOrigin(JobOrigin origin) { origin_ = origin; }
 
   // The copies box: what it shows, taken as the spin box reports it (a signed 16-bit number).
   int GetCopies() const { return static_cast<std::int16_t>(copies_); }
