@@ -73,7 +73,8 @@ void MainWindow::OpenWebEndpoint() {
     return;
   auto web = std::make_unique<WebEndpoint>(
       WebEndpointServices{loop_, jobs_, services_.printers, *services_.webOwners,
-                          *services_.recordReplacer, paths_.JobsDir, record_.get()},
+                          *services_.recordReplacer, paths_.JobsDir, record_.get(),
+                          services_.jobs.printing},
       WordsValue(kWebOrigins), [](const std::set<std::string>& allowed) {
         std::string words;
         for (const auto& origin : allowed) words += (words.empty() ? "" : " ") + origin;

@@ -82,7 +82,8 @@ WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::stri
           options, services.owners, *this, [this] { return access_.Allowed(); },
           [this](const std::string& line) {
             services_.loop.Post(lifetime_.Guard([line] { ToLog(kLogChannel, line); }));
-          }) {}
+          }),
+      printerStates_(services.printers, services.printing) {}
 
 WebEndpoint::~WebEndpoint() { Stop(); }
 
@@ -122,7 +123,7 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
   };
   const std::string jobs = std::string(kWebJobsPath) + "/";
   if (request.path == kWebAccessPath) return AskAccess(request, answer);
-  if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
+  if (request.path == kWebPrintersPath) return Printers(answer);
   if (request.path == kWebJobsPath) return SendJob(request, answer);
   if (request.path.compare(0, jobs.size(), jobs) == 0) {
     const std::string id = request.path.substr(jobs.size());
@@ -149,15 +150,17 @@ void WebEndpoint::AskAccess(const WebRequest& request,
   }));
 }
 
-WebAnswer WebEndpoint::Printers() {
-  std::vector<std::string> names;
-  int errorCode = 0;
-  if (!services_.printers.EnumPrinters(names, errorCode))
-    return Error(503, "the print service did not list its printers");
-  json printers = json::array();
-  for (const auto& name : names)
-    printers.push_back({{"name", name}, {"state", "unknown"}, {"default", false}});
-  return WebAnswer::Json(200, json{{"printers", printers}}.dump());
+// Answered from the printer states' thread, so neither the window nor the server waits for the
+// spooler.
+void WebEndpoint::Printers(const std::function<void(WebAnswer)>& answer) {
+  printerStates_.Ask([answer](const std::optional<std::vector<WebPrinter>>& listed) {
+    if (!listed) return answer(Error(503, "the print service did not list its printers"));
+    json printers = json::array();
+    for (const auto& printer : *listed)
+      printers.push_back(
+          {{"name", printer.name}, {"state", printer.state}, {"default", printer.isDefault}});
+    answer(WebAnswer::Json(200, json{{"printers", printers}}.dump()));
+  });
 }
 
 // The job's bytes become its data file, then its ticket: both flushed, so a listed job is whole on

@@ -12,6 +12,7 @@
 
 #include "endpoint/web_access.h"
 #include "endpoint/web_job_book.h"
+#include "endpoint/web_printer_states.h"
 #include "endpoint/web_server.h"
 #include "intake/job_list.h"
 #include "interfaces/connection_owners.h"
@@ -31,13 +32,15 @@ inline constexpr std::size_t kWebMaxKeyLength = 200;
 struct WebEndpointServices {
   EventLoop& loop;
   JobList& jobs;
-  PrinterCatalog& printers;
+  PrinterCatalog& printers;  // the endpoint's alone once it starts
   const ConnectionOwners& owners;
   const FileReplacer& files;  // writes a job's data file and ticket, flushed to disk
   std::string jobsDir;        // ends in its separator
   // Keeps each job's key and state across runs, each written before the page is answered; none:
   // they are kept in memory for the run.
   WebJobRecord* record = nullptr;
+  // Tells each printer's state to pages; none: every state is unknown.
+  const PrintService* printing = nullptr;
 };
 
 class WebEndpoint : public WebHandler, public JobListObserver {
@@ -82,7 +85,7 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   void EndedEarlier(JobPanel& panel);
   // On the window's thread.
   void AskAccess(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
-  WebAnswer Printers();
+  void Printers(const std::function<void(WebAnswer)>& answer);
   WebAnswer ListJob(WebJob job, const std::string& ticketPath);
   WebAnswer JobState(const std::string& id, const std::string& origin);
   WebAnswer DeleteJob(const std::string& id, const std::string& origin);
@@ -104,6 +107,8 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   bool observing_ = false;
   Lifetime lifetime_;
   WebServer server_;
+  // The printers asked about; last, so its thread ends before the rest goes.
+  WebPrinterStates printerStates_;
 };
 
 // The job's JSON, as GET /v1/jobs/{id} gives it.
