@@ -150,16 +150,19 @@ void WebEndpoint::AskAccess(const WebRequest& request,
   }));
 }
 
-// Answered from the printer states' thread, so neither the window nor the server waits for the
-// spooler.
+// Asked on the printer states' thread, so neither the window nor the server waits for the
+// spooler; answered through the window's thread, as every other answer.
 void WebEndpoint::Printers(const std::function<void(WebAnswer)>& answer) {
-  printerStates_.Ask([answer](const std::optional<std::vector<WebPrinter>>& listed) {
-    if (!listed) return answer(Error(503, "the print service did not list its printers"));
-    json printers = json::array();
-    for (const auto& printer : *listed)
-      printers.push_back(
-          {{"name", printer.name}, {"state", printer.state}, {"default", printer.isDefault}});
-    answer(WebAnswer::Json(200, json{{"printers", printers}}.dump()));
+  printerStates_.Ask([this, answer](const std::optional<std::vector<WebPrinter>>& listed) {
+    WebAnswer given = Error(503, "the print service did not list its printers");
+    if (listed) {
+      json printers = json::array();
+      for (const auto& printer : *listed)
+        printers.push_back(
+            {{"name", printer.name}, {"state", printer.state}, {"default", printer.isDefault}});
+      given = WebAnswer::Json(200, json{{"printers", printers}}.dump());
+    }
+    services_.loop.Post(lifetime_.Guard([answer, given] { answer(given); }));
   });
 }
 
@@ -255,7 +258,8 @@ std::optional<WebJob> WebEndpoint::Known(const std::string& id, const std::strin
   if (const WebJob* job = book_.Find(id, origin)) return *job;
   if (services_.record == nullptr) return std::nullopt;
   const auto entry = services_.record->Find(id);
-  if (!entry || entry->origin != JobOrigin::kWeb || entry->site != origin) return std::nullopt;
+  // Listed again as "Print again" lists it, it is still the page's job.
+  if (!entry || entry->site.empty() || entry->site != origin) return std::nullopt;
   return WebJobBook::FromRecord(*entry);
 }
 
