@@ -158,13 +158,14 @@ void JobRecorder::JobListed(JobPanel& panel) {
   const RecordTime now = Now();
   RecordedFile data;
   std::optional<RecordEntry> earlier;
+  // A web page's job is written down before its files, under a ticket of its own: listed for the
+  // first time, by the endpoint or, after an end cut it short, by a later start, it is that job,
+  // whatever file of an earlier job its data file may resemble.
+  earlier = record_->WebJobOfTicket(job.TicketFileName());
   if (job.DataIdentity() && job.DataStamp()) {
     data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
-    earlier = record_->SameFile(data);
+    if (!earlier) earlier = record_->SameFile(data);
   }
-  // A web page's job is written down before its files: listed for the first time, by the
-  // endpoint or, after an end cut it short, by a later start, it is that job.
-  if (!earlier) earlier = record_->WebJobOfTicket(job.TicketFileName());
   // A web page's job the scan or the watch finds again is still the page's: it prints as the
   // page asked, whatever "Print new jobs at once" says.
   if (earlier && earlier->origin == JobOrigin::kWeb &&

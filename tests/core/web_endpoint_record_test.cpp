@@ -109,7 +109,9 @@ class WebEndpointRecordTest : public testing::JobListFixture {
                                                {"quillaven-name", "Label%204711"},
                                                {"quillaven-copies", "2"}};
     if (!key.empty()) headers.emplace("idempotency-key", key);
-    return {"POST", kWebJobsPath, "", headers, "label bytes", origin};
+    // Bytes of each job's own, a size of their own: no two data files are the same file.
+    return {"POST", kWebJobsPath, "", headers, "label bytes " + std::to_string(++sent_) + key,
+            origin};
   }
   WebRequest Get(const std::string& id, const std::string& origin = kShop) {
     return {"GET", std::string(kWebJobsPath) + "/" + id, "", {}, "", origin};
@@ -149,6 +151,7 @@ class WebEndpointRecordTest : public testing::JobListFixture {
   OnePrinter printers_;
   std::string recordPath_ = folder_ / "history.rec";
   std::string jobsDir_ = folder_ / "jobs/";
+  int sent_ = 0;
 };
 
 TEST_F(WebEndpointRecordTest, AKeySentAgainAfterARestartAnswersTheFirstJobAndItsState) {
