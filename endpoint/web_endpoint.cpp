@@ -103,8 +103,9 @@ void WebEndpoint::FollowListed() {
     if (panel.Origin() != JobOrigin::kWeb || panel.Hidden() || book_.OfPanel(panel)) continue;
     const auto entry = services_.record->WebJobOfTicket(panel.GetTicketFileName());
     if (!entry) continue;
+    // Listed again, it prints again unless it printed, or the spooler is asked about it.
     WebJob job = WebJobBook::FromRecord(*entry);
-    if (job.state == "deleted") job.state = "listed";
+    if (job.state != "printed" && job.state != "printing") job.state = "listed";
     if (panel.Printing()) job.state = "printing";
     job.panel = &panel;
     book_.Add(std::move(job));
