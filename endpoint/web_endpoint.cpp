@@ -189,8 +189,10 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   job.copies = *copies;
   if (services_.record != nullptr)
     while (services_.record->Find(job.id)) job.id = WebJobBook::NewId();
-  const std::string stem = services_.jobsDir + "web-" + job.id;
-  const std::string ticketPath = stem + ".job";
+  // The ticket is the data file's name and ".job", as every ticket is: printed with "Delete afte
+  // printing", both go.
+  const std::string dataPath = services_.jobsDir + "web-" + job.id + ".dat";
+  const std::string ticketPath = dataPath + ".job";
   // The same key again answers the first job, and nothing is written or printed.
   if (services_.record != nullptr) {
     if (!WriteDown(job, key, ticketPath, answer)) return;
@@ -202,10 +204,10 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
     }
   }
   try {
-    services_.files.Replace(stem + ".dat", request.body);
+    services_.files.Replace(dataPath, request.body);
     services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
-                                            "\nfile=" + stem +
-                                            ".dat\ncopies=" + std::to_string(job.copies) + "\n");
+                                            "\nfile=" + dataPath +
+                                            "\ncopies=" + std::to_string(job.copies) + "\n");
   } catch (const Exception& error) {
     if (services_.record != nullptr) {
       try {

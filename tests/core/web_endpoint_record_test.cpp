@@ -135,14 +135,14 @@ class WebEndpointRecordTest : public testing::JobListFixture {
     JobRecord record(recordPath_, testing::SystemSyncedFileAppender(),
                      testing::SystemFileReplacer());
     record.Open(Now(), 30);
-    const std::string stem = jobsDir_ + "web-" + id;
-    record.WebJobSent({id, kShop, key, stem + ".job", "Label 4711", "cap", 2, Now()});
+    const std::string data = jobsDir_ + "web-" + id + ".dat";
+    record.WebJobSent({id, kShop, key, data + ".job", "Label 4711", "cap", 2, Now()});
     if (files) {
-      testing::WriteBytes(stem + ".dat", "label bytes");
-      testing::WriteBytes(stem + ".job",
-                          "name=Label 4711\nprinter=cap\nfile=" + stem + ".dat\ncopies=2\n");
+      testing::WriteBytes(data, "label bytes");
+      testing::WriteBytes(data + ".job",
+                          "name=Label 4711\nprinter=cap\nfile=" + data + "\ncopies=2\n");
     }
-    return stem + ".job";
+    return data + ".job";
   }
 
   testing::ScriptedPrintService printing_;
@@ -162,9 +162,12 @@ TEST_F(WebEndpointRecordTest, AKeySentAgainAfterARestartAnswersTheFirstJobAndIts
     ASSERT_EQ(listed.status, 201) << listed.body;
     id = Field(listed, "id");
     ASSERT_TRUE(Reaches(*run, id, "printed")) << "waited for the job to print";
+    loop_.RunUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(std::filesystem::is_empty(jobsDir_)) << "printed, its data file and ticket go";
   }
   ASSERT_EQ(Documents(), 2);
   auto run = Start();
+  EXPECT_EQ(run->jobs.Count(), 0u) << "nothing left to list again";
   const WebAnswer again = Ask(*run, Job("order-4711"));
   EXPECT_EQ(again.status, 200) << again.body;
   EXPECT_EQ(Field(again, "id"), id);

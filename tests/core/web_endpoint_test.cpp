@@ -116,8 +116,7 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   ASSERT_EQ(id.size(), 16u);
   const std::string data = folder_ / ("jobs/web-" + id + ".dat");
   EXPECT_EQ(Read(data), bytes);
-  EXPECT_EQ(Read(data.substr(0, data.size() - 4) + ".job"),
-            "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
+  EXPECT_EQ(Read(data + ".job"), "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
   ASSERT_EQ(jobs_.Count(), 1u);
   EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
   ASSERT_TRUE(loop_.RunUntil([&] { return Field(Ask(Get(id)), "state") == "printed"; }, 10s))
