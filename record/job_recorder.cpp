@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -36,6 +37,14 @@ std::string JobNumbers(const std::vector<std::int64_t>& jobs) {
   return text;
 }
 
+// "1 s", "30 s": a wait of whole seconds, or "0.5 s" below one.
+std::string SecondsText(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(wait.count()) / 1000.0);
+  return text;
+}
+
 // What the spooler said of the copies it was handed.
 struct Tally {
   int printed = 0;
@@ -43,7 +52,7 @@ struct Tally {
   int aborted = 0;
   int cancelled = 0;
   int incomplete = 0;  // cut short as they were sent: they never print
-  int unknown = 0;     // it no longer knows them, or did not answer
+  int unknown = 0;     // it no longer knows them
 
   explicit Tally(const std::vector<SpoolJobState>& states) {
     for (const SpoolJobState state : states) switch (state) {
@@ -132,8 +141,9 @@ class JobRecorder::Journal : public PressJournal {
   std::string id_;
 };
 
-JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop)
-    : questions_(service, loop) {}
+JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop,
+                         std::chrono::milliseconds firstAsk, std::chrono::milliseconds longestAsk)
+    : firstAsk_(firstAsk), longestAsk_(longestAsk), questions_(service, loop), later_(loop) {}
 
 void JobRecorder::SetRecord(std::shared_ptr<JobRecord> record) { record_ = std::move(record); }
 
@@ -184,10 +194,8 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
                                  ": asking it about " + std::to_string(earlier.spoolerJobs.size()) +
                                  " copies\u2026",
                              false);
-    // The answer dies with the questions, which die with this recorder.
-    questions_.Ask(earlier.spoolerJobs, [this, &panel, earlier](const auto& states) {
-      Answered(panel, earlier, states);
-    });
+    asking_[&panel] = std::chrono::milliseconds(0);
+    Ask(panel, earlier);
     return;
   }
   // A press that printed some copies before it failed is not printed again on its own either:
@@ -201,26 +209,34 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
   }
 }
 
-// The answer is for the job still listed under the same id; one removed meanwhile hears nothing.
+// A job removed meanwhile, listed under another id, or printed by a person since, is asked about
+// no more: a press of its own ended the asking.
+void JobRecorder::Ask(JobPanel& panel, const RecordEntry& earlier) {
+  const auto listed = ids_.find(&panel);
+  if (listed == ids_.end() || listed->second != earlier.id || !asking_.count(&panel) ||
+      panel.Printing())
+    return;
+  // The answer dies with the questions, which die with this recorder.
+  questions_.Ask(earlier.spoolerJobs,
+                 [this, &panel, earlier](const auto& states) { Answered(panel, earlier, states); });
+}
+
+// The answer is for the job still listed under the same id and not printed since; any other
+// hears nothing.
 void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
                            const std::vector<SpoolJobState>& states) {
   const auto listed = ids_.find(&panel);
-  if (listed == ids_.end() || listed->second != earlier.id || panel.Printing()) return;
+  if (listed == ids_.end() || listed->second != earlier.id || !asking_.count(&panel) ||
+      panel.Printing())
+    return;
+  // A copy left unanswered leaves the fate of the job unknown: all of them are asked again.
+  if (std::find(states.begin(), states.end(), SpoolJobState::kUnknown) != states.end())
+    return Unanswered(panel, earlier);
+  asking_.erase(&panel);
   const Tally tally(states);
   const std::string since = DateAt(earlier.startedAt);
   const std::string jobs = JobNumbers(earlier.spoolerJobs);
   const std::string& data = panel.TheJob().DataFileName();
-  if (tally.unknown == static_cast<int>(states.size()) &&
-      std::find(states.begin(), states.end(), SpoolJobState::kGone) == states.end()) {
-    // No answer at all: the record keeps the copies outstanding for a later start to ask.
-    ToLog(kLogChannel, kSpoolerAnswered + data + ": no answer (its jobs " + jobs + ")");
-    panel.ShowEarlierOutcome("With the print service since " + since +
-                                 "; it does not answer, so what became of the copies is not "
-                                 "known (its jobs " +
-                                 jobs + "). Print prints the job again.",
-                             true);
-    return;
-  }
   const int handed = static_cast<int>(states.size());
   // Copies that never reached the spooler whole: none of them can have printed.
   const int unsent = tally.incomplete + std::max(earlier.copiesAsked - handed, 0);
@@ -273,7 +289,26 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
   panel.ShowEarlierOutcome(text, problem);
 }
 
+// The record keeps the copies outstanding, so a later start asks too; within this run they are
+// asked again after a growing interval until the spooler answers.
+void JobRecorder::Unanswered(JobPanel& panel, const RecordEntry& earlier) {
+  std::chrono::milliseconds& wait = asking_[&panel];
+  wait = wait.count() == 0 ? firstAsk_ : std::min(wait * 2, longestAsk_);
+  const std::string jobs = JobNumbers(earlier.spoolerJobs);
+  const std::string after = SecondsText(wait);
+  ToLog(kLogChannel, kSpoolerAnswered + panel.TheJob().DataFileName() + ": no answer (its jobs " +
+                         jobs + "), asked again in " + after);
+  panel.ShowEarlierOutcome("With the print service since " + DateAt(earlier.startedAt) +
+                               "; it does not answer, so what became of the copies is not "
+                               "known yet (its jobs " +
+                               jobs + "): asked again in " + after +
+                               ". Print prints the job again.",
+                           true);
+  later_.PostAfter(wait, lifetime_.Guard([this, &panel, earlier] { Ask(panel, earlier); }));
+}
+
 void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
+  asking_.erase(&panel);
   if (!record_) return;
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end()) return;
@@ -286,6 +321,7 @@ void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
 }
 
 void JobRecorder::JobRemoved(JobPanel& panel) {
+  asking_.erase(&panel);
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end()) return;
   if (record_ && panel.TheJob().FilesDeleted())

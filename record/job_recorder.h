@@ -4,12 +4,14 @@
 // the spooler, is not printed again on its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "base/delayed_post.h"
 #include "interfaces/event_loop.h"
 #include "interfaces/print_service.h"
 #include "jobs/job_observers.h"
@@ -38,10 +40,18 @@ inline constexpr char kUnsentCopiesPrinted[] =
 inline constexpr char kNotRecordedStatus[] =
     "Not printed on its own: the job record cannot be written (see the run log).";
 
+// How long a job whose earlier copies the spooler did not answer for waits before it is asked
+// again; each later question waits twice as long as the one before, up to kSpoolerAskLongest.
+inline constexpr std::chrono::milliseconds kSpoolerAskFirst{1000};
+inline constexpr std::chrono::milliseconds kSpoolerAskLongest{30000};
+
 class JobRecorder : public JobListObserver {
  public:
   // Asks the spooler through service (none: it cannot be asked), answering on loop's thread.
-  JobRecorder(const PrintService* service, EventLoop& loop);
+  // firstAsk and longestAsk: the intervals at which a spooler that did not answer is asked again.
+  JobRecorder(const PrintService* service, EventLoop& loop,
+              std::chrono::milliseconds firstAsk = kSpoolerAskFirst,
+              std::chrono::milliseconds longestAsk = kSpoolerAskLongest);
 
   // Jobs listed from now on are kept in record; none: nothing is kept.
   void SetRecord(std::shared_ptr<JobRecord> record);
@@ -65,17 +75,29 @@ class JobRecorder : public JobListObserver {
   // Says on panel what the record says became of the same file before, and asks the spooler
   // about copies that were with it.
   void ShowEarlier(JobPanel& panel, const RecordEntry& earlier);
+  // Asks the spooler about panel's earlier copies, unless its job is no longer the one asked
+  // for, or a press of it has run since.
+  void Ask(JobPanel& panel, const RecordEntry& earlier);
   void Answered(JobPanel& panel, const RecordEntry& earlier,
                 const std::vector<SpoolJobState>& states);
+  // The spooler left the question unanswered: the panel says so, and it is asked again later.
+  void Unanswered(JobPanel& panel, const RecordEntry& earlier);
   // Writes through write, logging a failure; false then.
   template <typename Write>
   bool Keep(Write&& write);
 
   std::shared_ptr<JobRecord> record_;
   std::unordered_map<const JobPanel*, std::string> ids_;  // the record's id of each listed job
+  // The jobs whose earlier copies are being asked about, each with the wait before it is asked
+  // again (0: not asked again yet); a press of the job, or its removal, ends the asking.
+  std::unordered_map<const JobPanel*, std::chrono::milliseconds> asking_;
   JobListObserver* onItsOwn_ = nullptr;
   bool printsOnItsOwn_ = false;
+  const std::chrono::milliseconds firstAsk_;
+  const std::chrono::milliseconds longestAsk_;
+  Lifetime lifetime_;
   JobStateQuestions questions_;
+  DelayedPost later_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace quillaven

@@ -28,10 +28,12 @@ using testing::kFirstId;
 // once", over a record opened from the file the runs share.
 struct ProgramRun {
   ProgramRun(const std::string& recordPath, const PanelServices& services, EventLoop& loop,
-             JobListObserver& view, bool autoPrint)
+             JobListObserver& view, bool autoPrint,
+             std::chrono::milliseconds firstAsk = kSpoolerAskFirst,
+             std::chrono::milliseconds longestAsk = kSpoolerAskLongest)
       : record(std::make_shared<JobRecord>(recordPath, testing::SystemSyncedFileAppender(),
                                            testing::SystemFileReplacer())),
-        recorder(services.jobs.printing, loop),
+        recorder(services.jobs.printing, loop, firstAsk, longestAsk),
         autoPrinting(loop),
         jobs(services) {
     record->Open(
@@ -358,6 +360,115 @@ TEST_F(JobRecorderTest, WhenTheSpoolerDoesNotAnswerTheCopiesStayOutstanding) {
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(panel.StatusText()[since.size()])))
       << "a date follows: " << panel.StatusText();
   EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::LeftWithSpooler) << "asked again next time";
+}
+
+// A spooler that does not answer at start-up is asked again in the same run, each time a little
+// later, up to the bound; the job waits meanwhile, and once the spooler answers the panel says
+// what became of the copies. A copy answered while another is not leaves the fate unknown too.
+TEST_F(JobRecorderTest, ASpoolerThatDidNotAnswerIsAskedAgainUntilItDoes) {
+  printing_.script.holdJobs = true;
+  const std::string ticket = Ticket("a.prn", "copies=2\n");
+  {
+    auto run = Start();
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    ASSERT_TRUE(loop_.RunUntil(
+        [&] {
+          return Asked() && printing_.script.Read<bool>(
+                                [&] { return printing_.script.nextId == kFirstId + 2; });
+        },
+        10s))
+        << "the two copies were not handed over and followed within 10 s";
+  }
+  const int before = Documents();
+  printing_.script.Change([&] {
+    printing_.script.holdJobs = false;
+    printing_.script.endings[kFirstId] = SpoolJobState::kCompleted;
+    printing_.script.endings[kFirstId + 1] = SpoolJobState::kUnknown;
+    printing_.script.jobQueries = 0;
+  });
+  ProgramRun run(recordPath_, scriptedServices_, loop_, jobsView_, true, 100ms, 400ms);
+  run.jobs.AddJob(ticket, JobOrigin::kScan);
+  JobPanel& panel = run.Last();
+  const std::string data = folder_ / "jobs/a.prn";
+  const auto noAnswer = [&](const char* after) {
+    return kSpoolerAnswered + data + ": no answer (its jobs " + std::to_string(kFirstId) + ", " +
+           std::to_string(kFirstId + 1) + "), asked again in " + after;
+  };
+  // Each question asks both copies: five questions are four unanswered.
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] {
+        return printing_.script.Read<bool>([&] { return printing_.script.jobQueries >= 10; });
+      },
+      10s))
+      << "the spooler was not asked five times within 10 s";
+  loop_.RunUntil([&] { return LoggedLine(noAnswer("0.4 s")); }, 1s);
+  EXPECT_EQ(Documents(), before) << "printed on its own while its fate was not known";
+  EXPECT_NE(panel.StatusText().find("not known yet"), std::string::npos) << panel.StatusText();
+  EXPECT_NE(panel.StatusText().find("asked again in 0.4 s"), std::string::npos)
+      << panel.StatusText();
+  EXPECT_TRUE(panel.StatusIsProblem());
+  std::vector<std::string> tries;
+  for (const auto& line : Logged())
+    if (line.rfind(kSpoolerAnswered, 0) == 0) tries.push_back(line);
+  ASSERT_GE(tries.size(), 4u);
+  EXPECT_EQ(tries[0], noAnswer("0.1 s"));
+  EXPECT_EQ(tries[1], noAnswer("0.2 s"));
+  EXPECT_EQ(tries[2], noAnswer("0.4 s"));
+  EXPECT_EQ(tries[3], noAnswer("0.4 s")) << "the wait grows no longer than its bound";
+  EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::LeftWithSpooler)
+      << "a start meanwhile asks again";
+
+  printing_.script.Change(
+      [&] { printing_.script.endings[kFirstId + 1] = SpoolJobState::kCompleted; });
+  Settle(run, [&] { return panel.StatusText().find("Handed to") == 0; });
+  EXPECT_NE(panel.StatusText().find("2 printed."), std::string::npos) << panel.StatusText();
+  EXPECT_FALSE(panel.StatusIsProblem());
+  EXPECT_EQ(Documents(), before) << "nothing printed twice";
+  EXPECT_TRUE(LoggedLine(kSpoolerAnswered + data + ": 2 printed (its jobs " +
+                         std::to_string(kFirstId) + ", " + std::to_string(kFirstId + 1) + ")"));
+  const auto entries = RecordRead();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].outcome, JobOutcome::Printed);
+  EXPECT_FALSE(entries[0].copiesOutstanding);
+  const int queries = printing_.script.Read<int>([&] { return printing_.script.jobQueries; });
+  loop_.RunUntil([] { return false; }, 600ms);
+  EXPECT_EQ(printing_.script.Read<int>([&] { return printing_.script.jobQueries; }), queries)
+      << "asked again after it answered";
+}
+
+// Print pressed while the spooler does not answer prints the job as a person asked, and ends the
+// asking: an answer coming later does not overwrite what the press recorded.
+TEST_F(JobRecorderTest, PrintPressedWhileTheSpoolerDoesNotAnswerEndsTheAsking) {
+  printing_.script.holdJobs = true;
+  const std::string ticket = Ticket("a.prn");
+  {
+    auto run = Start();
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    ASSERT_TRUE(loop_.RunUntil([&] { return Asked(); }, 10s))
+        << "the copy was not handed over within 10 s";
+  }
+  const int handed = printing_.script.nextId - 1;
+  printing_.script.Change([&] {
+    printing_.script.holdJobs = false;
+    printing_.script.endings[handed] = SpoolJobState::kUnknown;
+  });
+  const int before = Documents();
+  ProgramRun run(recordPath_, scriptedServices_, loop_, jobsView_, true, 100ms, 100ms);
+  run.jobs.AddJob(ticket, JobOrigin::kScan);
+  JobPanel& panel = run.Last();
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return panel.StatusText().find("not known yet") != std::string::npos; }, 10s))
+      << "the panel never said the fate is not known yet";
+  panel.Print();
+  Settle(run);
+  EXPECT_EQ(Documents(), before + 1) << "Print prints it again";
+  printing_.script.Change([&] { printing_.script.endings[handed] = SpoolJobState::kAborted; });
+  const int queries = printing_.script.Read<int>([&] { return printing_.script.jobQueries; });
+  loop_.RunUntil([] { return false; }, 400ms);
+  EXPECT_EQ(printing_.script.Read<int>([&] { return printing_.script.jobQueries; }), queries)
+      << "asked again after Print";
+  EXPECT_EQ(panel.StatusText().find("Handed to"), std::string::npos) << panel.StatusText();
+  EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::Printed);
 }
 
 // A record that cannot be written lets nothing print on its own: the listing is not on disk.
