@@ -140,7 +140,8 @@ class MainWindow {
 
  private:
   void LoadMinimizeOnExit();
-  void OpenRecord();
+  // Starts reading the record; false when there is none to read.
+  bool OpenRecord();
   void OpenWebEndpoint();
   void SweepKept();
   void EndPrinting();
@@ -162,6 +163,7 @@ class MainWindow {
   WebAccessView* webAccessView_ = nullptr;
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
+  bool printingEnded_ = false;  // nothing new is listed or started any more
 };
 
 }  // namespace quillaven

@@ -72,7 +72,29 @@ JobRecord::JobRecord(std::string path, const SyncedFileAppender& appender,
       replacer_(replacer),
       random_(std::random_device{}()) {}
 
+void JobRecord::OpenSoon() {
+  std::lock_guard lock(mutex_);
+  opening_ = true;
+}
+
+std::unique_lock<std::mutex> JobRecord::Opened() const {
+  std::unique_lock lock(mutex_);
+  opened_.wait(lock, [this] { return !opening_; });
+  return lock;
+}
+
 void JobRecord::Open(RecordTime now, int keepDays) {
+  // Whatever its end, what waits for it goes on.
+  struct Ending {
+    JobRecord& record;
+    ~Ending() {
+      {
+        std::lock_guard lock(record.mutex_);
+        record.opening_ = false;
+      }
+      record.opened_.notify_all();
+    }
+  } ending{*this};
   // First pass: every job's latest state.
   RecordFold whole;
   whole.Reserve(ExpectedJobs(path_));
@@ -116,7 +138,7 @@ void JobRecord::Open(RecordTime now, int keepDays) {
 
 std::string JobRecord::NewId(RecordTime now) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   for (;;) {
     std::string id;
     for (std::uint64_t value : {static_cast<std::uint64_t>(now.time_since_epoch().count()),
@@ -150,7 +172,7 @@ void JobRecord::Deleted(const std::string& id, RecordTime at) {
 // The line folds in as it will be read back, so what the record holds is what a later run reads.
 void JobRecord::Append(const std::string& line) {
   const auto parsed = RecordLine::Parse(std::string_view(line).substr(0, line.size() - 1));
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   try {
     appender_.AppendSynced(path_, tornTail_ ? "\n" + line : line);
   } catch (...) {
@@ -163,19 +185,19 @@ void JobRecord::Append(const std::string& line) {
 }
 
 std::optional<RecordEntry> JobRecord::Find(const std::string& id) const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   const RecordEntry* entry = fold_.Find(id);
   return entry ? std::optional(*entry) : std::nullopt;
 }
 
 std::optional<RecordEntry> JobRecord::SameFile(const RecordedFile& file) const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   const RecordEntry* entry = fold_.SameFile(file);
   return entry ? std::optional(*entry) : std::nullopt;
 }
 
 std::vector<RecordEntry> JobRecord::Entries() const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   return fold_.Entries();
 }
 

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "interfaces/exception.h"
@@ -122,14 +125,38 @@ RecordEntry ListingOf(const JobPanel& panel, const std::string& id, const Record
   return entry;
 }
 
-// One job's journal: each copy's spooler number into the record, on the press's thread.
+// One job's journal: each copy's spooler number into the record, on the press's thread. While
+// the record is read its job has no id yet: a copy handed over meanwhile waits for it.
 class JobRecorder::Journal : public PressJournal {
  public:
-  Journal(std::shared_ptr<JobRecord> record, std::string id)
-      : record_(std::move(record)), id_(std::move(id)) {}
+  Journal() = default;
+  Journal(std::shared_ptr<JobRecord> record, std::string id) {
+    Decide(std::move(record), std::move(id), true);
+  }
+  // The copies go into record under id; with no record, each copy is sent as sends says.
+  void Decide(std::shared_ptr<JobRecord> record, std::string id, bool sends) {
+    {
+      std::lock_guard lock(mutex_);
+      if (decided_) return;
+      record_ = std::move(record);
+      id_ = std::move(id);
+      sends_ = sends;
+      decided_ = true;
+    }
+    decidedChanged_.notify_all();
+  }
   bool CopyHanded(int spoolerJob) override {
+    std::shared_ptr<JobRecord> record;
+    std::string id;
+    {
+      std::unique_lock lock(mutex_);
+      decidedChanged_.wait(lock, [this] { return decided_; });
+      if (!record_) return sends_;
+      record = record_;
+      id = id_;
+    }
     try {
-      record_->CopyHanded(id_, spoolerJob, Now());
+      record->CopyHanded(id, spoolerJob, Now());
       return true;
     } catch (const Exception&) {
       return false;
@@ -137,13 +164,86 @@ class JobRecorder::Journal : public PressJournal {
   }
 
  private:
+  std::mutex mutex_;
+  std::condition_variable decidedChanged_;
+  bool decided_ = false;
   std::shared_ptr<JobRecord> record_;  // kept by a press that outlives the window
   std::string id_;
+  bool sends_ = true;
+};
+
+// A job listed while the record is read: what its listing line will say, and what befell it
+// meanwhile.
+struct JobRecorder::Waiting {
+  JobPanel* panel;  // none once it was removed
+  RecordEntry listing;
+  bool fileKnown;  // the data file's identity and stamp could be read
+  std::shared_ptr<Journal> journal;
+  std::vector<PressEnd> ends;
+  std::optional<RecordTime> deleted;  // removed with its files deleted
 };
 
 JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop,
                          std::chrono::milliseconds firstAsk, std::chrono::milliseconds longestAsk)
-    : firstAsk_(firstAsk), longestAsk_(longestAsk), questions_(service, loop), later_(loop) {}
+    : loop_(loop),
+      firstAsk_(firstAsk),
+      longestAsk_(longestAsk),
+      questions_(service, loop),
+      later_(loop) {}
+
+JobRecorder::~JobRecorder() {
+  if (opening_.joinable()) opening_.join();
+  for (Waiting& waiting : waiting_) waiting.journal->Decide(nullptr, "", false);
+}
+
+void JobRecorder::OpenRecord(std::shared_ptr<JobRecord> record, RecordTime now, int keepDays,
+                             std::function<void(const std::optional<std::string>&)> opened) {
+  awaiting_ = true;
+  record->OpenSoon();
+  opening_ = std::thread([this, record, now, keepDays, opened = std::move(opened)] {
+    std::optional<std::string> error;
+    try {
+      record->Open(now, keepDays);
+    } catch (const Exception& failed) {
+      error = failed.Message();
+    } catch (const std::exception& failed) {
+      error = failed.what();
+    }
+    loop_.Post(lifetime_.Guard([this, record, error, opened] { Opened(record, error, opened); }));
+  });
+}
+
+void JobRecorder::Opened(std::shared_ptr<JobRecord> record, const std::optional<std::string>& error,
+                         const std::function<void(const std::optional<std::string>&)>& opened) {
+  if (opening_.joinable()) opening_.join();
+  awaiting_ = false;
+  record_ = error ? nullptr : std::move(record);
+  std::vector<Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (Waiting& job : waiting) {
+    if (!record_) {
+      job.journal->Decide(nullptr, "", true);
+      continue;
+    }
+    std::optional<RecordEntry> earlier;
+    if (job.fileKnown) earlier = record_->SameFile(job.listing.data);
+    const std::optional<std::string> kept =
+        KeepListing(job.panel, std::move(job.listing), earlier, *job.journal);
+    if (!kept) continue;
+    const std::string& id = *kept;
+    for (const PressEnd& end : job.ends) {
+      if (!Keep([&] { record_->Ended(id, end); })) continue;
+      if (end.filesDeleted)
+        Keep([&] {
+          record_->Deleted(id, std::chrono::time_point_cast<std::chrono::milliseconds>(end.ended));
+        });
+    }
+    if (job.deleted) Keep([&] { record_->Deleted(id, *job.deleted); });
+    if (job.panel != nullptr && earlier && job.ends.empty() && !job.panel->Printing())
+      ShowEarlier(*job.panel, *earlier);
+  }
+  if (opened) opened(error);
+}
 
 void JobRecorder::SetRecord(std::shared_ptr<JobRecord> record) { record_ = std::move(record); }
 
@@ -163,27 +263,41 @@ bool JobRecorder::Keep(Write&& write) {
 // The same data file as a recorded job (the same identity, size and modification time) is that
 // job listed again, under its id; any other is a new job.
 void JobRecorder::JobListed(JobPanel& panel) {
-  if (!record_) return;
+  if (!record_ && !awaiting_) return;
   const Job& job = panel.TheJob();
-  const RecordTime now = Now();
   RecordedFile data;
-  std::optional<RecordEntry> earlier;
-  if (job.DataIdentity() && job.DataStamp()) {
-    data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
-    earlier = record_->SameFile(data);
-  }
-  // Copies still with the spooler keep the count their press asked for, so a start cut short
-  // before the spooler answers leaves the same question for the next one.
-  const int copies = earlier && WithSpooler(*earlier) ? earlier->copiesAsked : panel.GetCopies();
-  const RecordEntry entry =
-      ListingOf(panel, earlier ? earlier->id : record_->NewId(now), data, copies, now);
-  if (!Keep([&] { record_->Listed(entry); })) {
-    panel.ShowEarlierOutcome(kNotRecordedStatus, true);
+  const bool fileKnown = job.DataIdentity() && job.DataStamp();
+  if (fileKnown) data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
+  RecordEntry entry = ListingOf(panel, "", data, panel.GetCopies(), Now());
+  if (awaiting_) {
+    auto journal = std::make_shared<Journal>();
+    panel.SetJournal(journal);
+    waiting_.push_back({&panel, std::move(entry), fileKnown, std::move(journal), {}, {}});
     return;
   }
-  ids_[&panel] = entry.id;
-  panel.SetJournal(std::make_shared<Journal>(record_, entry.id));
+  std::optional<RecordEntry> earlier;
+  if (fileKnown) earlier = record_->SameFile(data);
+  auto journal = std::make_shared<Journal>();
+  if (!KeepListing(&panel, std::move(entry), earlier, *journal)) return;
+  panel.SetJournal(journal);
   if (earlier) ShowEarlier(panel, *earlier);
+}
+
+std::optional<std::string> JobRecorder::KeepListing(JobPanel* panel, RecordEntry entry,
+                                                    const std::optional<RecordEntry>& earlier,
+                                                    Journal& journal) {
+  // Copies still with the spooler keep the count their press asked for, so a start cut short
+  // before the spooler answers leaves the same question for the next one.
+  if (earlier && WithSpooler(*earlier)) entry.copiesAsked = earlier->copiesAsked;
+  entry.id = earlier ? earlier->id : record_->NewId(entry.listedAt);
+  if (!Keep([&] { record_->Listed(entry); })) {
+    journal.Decide(nullptr, "", true);
+    if (panel != nullptr) panel->ShowEarlierOutcome(kNotRecordedStatus, true);
+    return std::nullopt;
+  }
+  journal.Decide(record_, entry.id, true);
+  if (panel != nullptr) ids_[panel] = entry.id;
+  return entry.id;
 }
 
 void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
@@ -309,6 +423,8 @@ void JobRecorder::Unanswered(JobPanel& panel, const RecordEntry& earlier) {
 
 void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
   asking_.erase(&panel);
+  for (Waiting& waiting : waiting_)
+    if (waiting.panel == &panel) return waiting.ends.push_back(end);
   if (!record_) return;
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end()) return;
@@ -322,6 +438,12 @@ void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
 
 void JobRecorder::JobRemoved(JobPanel& panel) {
   asking_.erase(&panel);
+  for (Waiting& waiting : waiting_)
+    if (waiting.panel == &panel) {
+      if (panel.TheJob().FilesDeleted()) waiting.deleted = Now();
+      waiting.panel = nullptr;
+      return;
+    }
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end()) return;
   if (record_ && panel.TheJob().FilesDeleted())

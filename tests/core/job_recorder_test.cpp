@@ -471,6 +471,101 @@ TEST_F(JobRecorderTest, PrintPressedWhileTheSpoolerDoesNotAnswerEndsTheAsking) {
   EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::Printed);
 }
 
+// The window does not wait for the record to be read: the jobs listed meanwhile wait for it,
+// nothing of them prints on its own, and once it is read each is recorded and looked up in it in
+// the order listed. Print pressed meanwhile prints, its copy's line waiting for the job's; a job
+// deleted meanwhile is recorded as deleted.
+TEST_F(JobRecorderTest, JobsListedWhileTheRecordIsReadWaitForItAndAreLookedUpInIt) {
+  const std::string printed = Ticket("printed.prn");
+  const std::string left = Ticket("left.prn");
+  {
+    auto run = Start(false);
+    run->jobs.AddJob(printed, JobOrigin::kScan);
+    run->Last().SetDeleteAfterPrinting(false);
+    run->Last().Print();
+    Settle(*run);
+    int asked = 0;
+    printing_.script.Change([&] {
+      printing_.script.holdJobs = true;
+      asked = printing_.script.jobQueries;
+    });
+    run->jobs.AddJob(left, JobOrigin::kScan);
+    run->Last().Print();
+    // Followed: its document was sent whole, and waits at the spooler.
+    ASSERT_TRUE(loop_.RunUntil(
+        [&] {
+          return printing_.script.Read<bool>([&] { return printing_.script.jobQueries > asked; });
+        },
+        10s))
+        << "the second job's copy was not handed over within 10 s";
+  }
+  printing_.script.Change([&] { printing_.script.holdJobs = false; });
+  const int before = Documents();
+
+  auto record = std::make_shared<JobRecord>(recordPath_, testing::SystemSyncedFileAppender(),
+                                            testing::SystemFileReplacer());
+  JobRecorder recorder(&printing_, loop_);
+  AutoPrint autoPrinting(loop_);
+  JobList jobs(scriptedServices_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddObserver(recorder);
+  jobs.AddObserver(autoPrinting);
+  recorder.SetOnItsOwn(&autoPrinting);
+  recorder.SetPrintsOnItsOwn(true);
+  autoPrinting.SetOn(true);
+  autoPrinting.Hold(true);
+  bool opened = false;
+  recorder.OpenRecord(
+      record,
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()), 30,
+      [&](const std::optional<std::string>& error) {
+        EXPECT_FALSE(error) << *error;
+        opened = true;
+        autoPrinting.Hold(false);
+      });
+  jobs.AddJob(printed, JobOrigin::kScan);
+  jobs.AddJob(left, JobOrigin::kScan);
+  jobs.AddJob(Ticket("pressed.prn"), JobOrigin::kScan);
+  jobs.AddJob(Ticket("deleted.prn"), JobOrigin::kScan);
+  jobs.AddJob(Ticket("new.prn"), JobOrigin::kWatch);
+  for (std::size_t i = 0; i < jobs.Count(); ++i)
+    EXPECT_EQ(jobs[i].StatusText(), "") << "told before the record was read: " << i;
+  jobs[2].Print();
+  jobs.Delete(jobs[3]);
+  EXPECT_FALSE(opened) << "the record is handed over through the loop";
+  ASSERT_TRUE(loop_.RunUntil([&] { return opened; }, 10s)) << "the record was not read in 10 s";
+  JobPanel& printedAgain = jobs[0];
+  JobPanel& leftAgain = jobs[1];
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] {
+        for (std::size_t i = 0; i < jobs.Count(); ++i)
+          if (jobs[i].Printing()) return false;
+        return Documents() == before + 2 && leftAgain.StatusText().find("Handed to") == 0;
+      },
+      10s))
+      << "the pressed and the new job did not print, or the spooler was not asked, within 10 s: "
+      << Documents() - before << " printed; " << leftAgain.StatusText();
+  loop_.RunUntil([] { return false; }, 100ms);
+  EXPECT_EQ(Documents(), before + 2) << "only the job pressed and the new one print";
+  EXPECT_EQ(printedAgain.StatusText().rfind("Printed on ", 0), 0u) << printedAgain.StatusText();
+  EXPECT_NE(leftAgain.StatusText().find("1 printed."), std::string::npos) << leftAgain.StatusText();
+  const auto entries = RecordRead();
+  ASSERT_EQ(entries.size(), 5u) << "the two jobs of the first run under their ids, three new";
+  EXPECT_EQ(entries[0].outcome, JobOutcome::Printed);
+  EXPECT_EQ(entries[1].outcome, JobOutcome::Printed);
+  EXPECT_EQ(entries[2].dataPath, folder_ / "jobs/pressed.prn");
+  EXPECT_EQ(entries[2].outcome, JobOutcome::Printed);
+  EXPECT_EQ(entries[2].spoolerJobs.size(), 1u) << "its copy's line followed its listing";
+  EXPECT_TRUE(entries[2].filesDeleted);
+  EXPECT_EQ(entries[3].dataPath, folder_ / "jobs/deleted.prn");
+  EXPECT_EQ(entries[3].outcome, JobOutcome::Deleted);
+  EXPECT_EQ(entries[4].dataPath, folder_ / "jobs/new.prn");
+  EXPECT_EQ(entries[4].origin, JobOrigin::kWatch);
+  EXPECT_EQ(entries[4].outcome, JobOutcome::Printed);
+  autoPrinting.Stop();
+  jobs.EndPrinting();
+}
+
 // A record that cannot be written lets nothing print on its own: the listing is not on disk.
 TEST_F(JobRecorderTest, AJobWhoseListingCannotBeWrittenIsNotPrintedOnItsOwn) {
   class Refusing : public SyncedFileAppender {
