@@ -63,16 +63,14 @@ void MainWindow::Start() {
     SetWatchJobs(true);
   }
   view_.ShowWebOrigins(WebOrigins());
-  if (SwitchValue(kWebPrint)) {
-    view_.ShowWebPrint(true);
-    SetWebPrint(true);
-  }
+  if (SwitchValue(kWebPrint)) view_.ShowWebPrint(true);
+  if (!recordReading_) OpenWebEndpoint();
 }
 
 void MainWindow::SetWebPrint(bool ticked) {
   SetSwitch(kWebPrint, ticked);
   if (ticked) {
-    if (!web_) OpenWebEndpoint();
+    if (!recordReading_) OpenWebEndpoint();  // else once the record is read
   } else if (web_) {
     web_->Stop();
     web_.reset();
@@ -112,7 +110,9 @@ void MainWindow::KeepWebOrigins(const std::set<std::string>& allowed) {
 // Web pages are served once the jobs folder's own jobs are listed. A port that cannot be opened
 // is logged: the program goes on without it.
 void MainWindow::OpenWebEndpoint() {
-  if (services_.webOwners == nullptr || services_.recordReplacer == nullptr) return;
+  if (!SwitchValue(kWebPrint) || web_ || services_.webOwners == nullptr ||
+      services_.recordReplacer == nullptr)
+    return;
   auto web = std::make_unique<WebEndpoint>(
       WebEndpointServices{loop_, jobs_, services_.printers, *services_.webOwners,
                           *services_.recordReplacer, paths_.JobsDir, record_.get(),
@@ -131,22 +131,27 @@ void MainWindow::OpenWebEndpoint() {
   web_ = std::move(web);
 }
 
-// The record opens before the scan, so the jobs it lists are looked up in it. One that cannot be
-// read or rewritten is logged and not kept: printing goes on without it.
-void MainWindow::OpenRecord() {
-  if (services_.recordAppender == nullptr || services_.recordReplacer == nullptr) return;
-  auto record = std::make_shared<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
-                                            *services_.recordReplacer);
-  try {
-    record->Open(
-        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
-        DaysValue(kKeepHistory, kDefaultKeepHistoryDays));
-  } catch (const Exception& error) {
-    ToLog(kLogChannel, error.Message());
-    return;
-  }
-  record_ = std::move(record);
-  recorder_.SetRecord(record_);
+// The record opens before the scan and is read beside it, so the window need not wait for a large
+// one: the jobs listed meanwhile are looked up in it once it is read, and nothing prints on its
+// own before (web pages are served from then on too). One that cannot be read or rewritten is
+// logged and not kept: printing goes on without it.
+bool MainWindow::OpenRecord() {
+  if (services_.recordAppender == nullptr || services_.recordReplacer == nullptr) return false;
+  record_ = std::make_shared<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
+                                        *services_.recordReplacer);
+  autoPrint_.Hold(true);
+  recordReading_ = true;
+  recorder_.OpenRecord(
+      record_,
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+      DaysValue(kKeepHistory, kDefaultKeepHistoryDays),
+      [this](const std::optional<std::string>& error) {
+        if (error) ToLog(kLogChannel, *error);
+        autoPrint_.Hold(false);
+        recordReading_ = false;
+        if (!printingEnded_) OpenWebEndpoint();
+      });
+  return true;
 }
 
 // Printed jobs kept past their days go before the scan; the folder is made when a job is kept.
@@ -234,6 +239,7 @@ void MainWindow::EndRun() { EndPrinting(); }
 
 void MainWindow::EndPrinting() {
   // Nothing new is listed or started from here on: jobs waiting to print stay listed.
+  printingEnded_ = true;
   if (web_) web_->Stop();
   if (jobsWatch_) jobsWatch_->Stop();
   autoPrint_.Stop();

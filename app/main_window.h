@@ -168,7 +168,8 @@ class MainWindow {
 
  private:
   void LoadMinimizeOnExit();
-  void OpenRecord();
+  // Starts reading the record; false when there is none to read.
+  bool OpenRecord();
   void OpenWebEndpoint();
   // The allowed origins are now allowed: into the settings, written at once, and shown.
   void KeepWebOrigins(const std::set<std::string>& allowed);
@@ -192,6 +193,8 @@ class MainWindow {
   WebAccessView* webAccessView_ = nullptr;
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
+  bool printingEnded_ = false;  // nothing new is listed or started any more
+  bool recordReading_ = false;  // the record is read beside the window: web pages wait for it
 };
 
 }  // namespace quillaven

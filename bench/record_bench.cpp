@@ -1,5 +1,6 @@
 // The job record's costs: one line written (appended and synced to the disk) beside one run-log
-// message in the same folder, and the record of 100,000 jobs read at the start.
+// message in the same folder, and the record of 100,000 jobs read at the start; or only such a
+// record written, for a start of the program to read.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,17 +86,20 @@ void WriteFigures(const std::string& folder, int jobs) {
       line, message, line / message, jobs);
 }
 
+// A record of that many jobs at path, each listed and printed now.
+void WriteRecord(const std::string& path, int jobs, RecordTime now) {
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < jobs; ++i)
+    out << RecordLine::Listed(Listing(i, now))
+        << RecordLine::Ended(Listing(i, now).id, Printed(now, i));
+}
+
 // A record of that many jobs, each listed and printed, read as a start reads it.
 void ReadFigures(const std::string& folder, int jobs) {
   const std::string path = folder + "/large.rec";
   const RecordTime now =
       std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < jobs; ++i)
-      out << RecordLine::Listed(Listing(i, now))
-          << RecordLine::Ended(Listing(i, now).id, Printed(now, i));
-  }
+  WriteRecord(path, jobs, now);
   const PosixSyncedFileAppender appender;
   const PosixFileReplacer replacer;
   std::vector<double> reads;
@@ -113,7 +117,15 @@ void ReadFigures(const std::string& folder, int jobs) {
 
 }  // namespace
 
+// record_bench [JOBS [WRITTEN]]: the figures; record_bench --write PATH JOBS: only a record of
+// JOBS printed jobs written to PATH, for the start-up benchmark.
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--write") {
+    WriteRecord(
+        argv[2], std::atoi(argv[3]),
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+    return 0;
+  }
   const int jobs = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int written = argc > 2 ? std::atoi(argv[2]) : 500;
   std::string folder = (std::filesystem::temp_directory_path() / "quillaven-bench-XXXXXX").string();

@@ -61,6 +61,12 @@ void AutoPrint::JobRemoved(JobPanel& panel) {
   }
 }
 
+void AutoPrint::Hold(bool held) {
+  held_ = held;
+  if (held_) return;
+  for (const auto& [name, printer] : printers_) PostNext(name);
+}
+
 void AutoPrint::PostNext(const std::string& printer) {
   loop_.Post(lifetime_.Guard([this, printer] { StartNext(printer); }));
 }
@@ -69,7 +75,7 @@ void AutoPrint::PostNext(const std::string& printer) {
 // has printed or failed already is passed over. The job that waits for the print service keeps
 // its place at the head of the queue until it has printed, failed otherwise, or gone.
 void AutoPrint::StartNext(const std::string& name) {
-  if (stopped_) return;
+  if (stopped_ || held_) return;
   const auto found = printers_.find(name);
   if (found == printers_.end()) return;
   Printer& printer = found->second;

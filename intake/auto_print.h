@@ -34,6 +34,9 @@ class AutoPrint : public JobListObserver {
   void SetOn(bool on);
   // The program ends: nothing starts any more; the jobs that wait stay listed.
   void Stop();
+  // Held: no job starts, the jobs listed meanwhile keeping their places, until it is released
+  // (while the job record is read, whose answers may pass some of them over).
+  void Hold(bool held);
 
   // JobListObserver.
   void JobListed(JobPanel& panel) override;
@@ -70,6 +73,7 @@ class AutoPrint : public JobListObserver {
   Lifetime lifetime_;
   bool on_ = false;
   bool stopped_ = false;
+  bool held_ = false;
   std::map<std::string, Printer> printers_;
   DelayedPost later_{loop_};  // last: its thread ends before the rest goes
 };

@@ -72,7 +72,29 @@ JobRecord::JobRecord(std::string path, const SyncedFileAppender& appender,
       replacer_(replacer),
       random_(std::random_device{}()) {}
 
+void JobRecord::OpenSoon() {
+  std::lock_guard lock(mutex_);
+  opening_ = true;
+}
+
+std::unique_lock<std::mutex> JobRecord::Opened() const {
+  std::unique_lock lock(mutex_);
+  opened_.wait(lock, [this] { return !opening_; });
+  return lock;
+}
+
 void JobRecord::Open(RecordTime now, int keepDays) {
+  // Whatever its end, what waits for it goes on.
+  struct Ending {
+    JobRecord& record;
+    ~Ending() {
+      {
+        std::lock_guard lock(record.mutex_);
+        record.opening_ = false;
+      }
+      record.opened_.notify_all();
+    }
+  } ending{*this};
   // First pass: every job's latest state.
   RecordFold whole;
   whole.Reserve(ExpectedJobs(path_));
@@ -118,7 +140,7 @@ void JobRecord::Open(RecordTime now, int keepDays) {
 
 std::string JobRecord::NewId(RecordTime now) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   for (;;) {
     std::string id;
     for (std::uint64_t value : {static_cast<std::uint64_t>(now.time_since_epoch().count()),
@@ -137,7 +159,7 @@ std::string JobRecord::NewId(RecordTime now) {
 
 void JobRecord::Listed(const RecordEntry& entry) {
   const std::string line = RecordLine::Listed(entry);
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   AppendLocked(line);
   sending_.erase(entry.id);
 }
@@ -147,7 +169,7 @@ void JobRecord::Listed(const RecordEntry& entry) {
 // job.
 WebJobRecord::Sent JobRecord::WebJobSent(const WebSending& job) {
   const std::string line = RecordLine::WebSent(job);
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   if (!job.key.empty()) {
     if (const RecordEntry* first = fold_.Keyed(job.site, job.key)) {
       const bool sending = sending_.count(first->id) > 0;
@@ -162,13 +184,13 @@ WebJobRecord::Sent JobRecord::WebJobSent(const WebSending& job) {
 
 void JobRecord::WebJobDropped(const std::string& id, RecordTime at) {
   const std::string line = RecordLine::Deleted(id, at);
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   sending_.erase(id);
   AppendLocked(line);
 }
 
 std::optional<RecordEntry> JobRecord::WebJobOfTicket(const std::string& ticketPath) const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   const RecordEntry* entry = fold_.WebTicket(ticketPath);
   return entry ? std::optional(*entry) : std::nullopt;
 }
@@ -187,7 +209,7 @@ void JobRecord::Deleted(const std::string& id, RecordTime at) {
 
 // The line folds in as it will be read back, so what the record holds is what a later run reads.
 void JobRecord::Append(const std::string& line) {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   AppendLocked(line);
 }
 
@@ -205,19 +227,19 @@ void JobRecord::AppendLocked(const std::string& line) {
 }
 
 std::optional<RecordEntry> JobRecord::Find(const std::string& id) const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   const RecordEntry* entry = fold_.Find(id);
   return entry ? std::optional(*entry) : std::nullopt;
 }
 
 std::optional<RecordEntry> JobRecord::SameFile(const RecordedFile& file) const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   const RecordEntry* entry = fold_.SameFile(file);
   return entry ? std::optional(*entry) : std::nullopt;
 }
 
 std::vector<RecordEntry> JobRecord::Entries() const {
-  std::lock_guard lock(mutex_);
+  const auto lock = Opened();
   return fold_.Entries();
 }
 

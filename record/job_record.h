@@ -2,6 +2,7 @@
 // press's end and each deletion, in a file of the program's folder that outlives the run.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,9 @@ class JobRecord : public WebJobRecord {
   // other than a regular file is in its place, or it cannot be read; EFCreateError (path) when it
   // cannot be replaced, the record then staying as read, whole.
   void Open(RecordTime now, int keepDays);
+  // Open is about to be called on another thread: until it returns or throws, every other call
+  // waits for it.
+  void OpenSoon();
 
   // An id no job of the record has, for a job listed at now.
   std::string NewId(RecordTime now);
@@ -75,11 +79,15 @@ class JobRecord : public WebJobRecord {
   void Append(const std::string& line);
   // The same, with mutex_ held.
   void AppendLocked(const std::string& line);
+  // The lock, once no Open is awaited.
+  std::unique_lock<std::mutex> Opened() const;
 
   const std::string path_;
   const SyncedFileAppender& appender_;
   const FileReplacer& replacer_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  bool opening_ = false;  // an Open on another thread is awaited
   RecordFold fold_;
   // The file ends in a line cut short: the next line starts on a line of its own.
   bool tornTail_ = false;

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <ctime>
+#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "interfaces/exception.h"
@@ -36,6 +40,14 @@ std::string JobNumbers(const std::vector<std::int64_t>& jobs) {
   return text;
 }
 
+// "1 s", "30 s": a wait of whole seconds, or "0.5 s" below one.
+std::string SecondsText(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(wait.count()) / 1000.0);
+  return text;
+}
+
 // What the spooler said of the copies it was handed.
 struct Tally {
   int printed = 0;
@@ -43,7 +55,7 @@ struct Tally {
   int aborted = 0;
   int cancelled = 0;
   int incomplete = 0;  // cut short as they were sent: they never print
-  int unknown = 0;     // it no longer knows them, or did not answer
+  int unknown = 0;     // it no longer knows them
 
   explicit Tally(const std::vector<SpoolJobState>& states) {
     for (const SpoolJobState state : states) switch (state) {
@@ -113,14 +125,38 @@ RecordEntry ListingOf(const JobPanel& panel, const std::string& id, const Record
   return entry;
 }
 
-// One job's journal: each copy's spooler number into the record, on the press's thread.
+// One job's journal: each copy's spooler number into the record, on the press's thread. While
+// the record is read its job has no id yet: a copy handed over meanwhile waits for it.
 class JobRecorder::Journal : public PressJournal {
  public:
-  Journal(std::shared_ptr<JobRecord> record, std::string id)
-      : record_(std::move(record)), id_(std::move(id)) {}
+  Journal() = default;
+  Journal(std::shared_ptr<JobRecord> record, std::string id) {
+    Decide(std::move(record), std::move(id), true);
+  }
+  // The copies go into record under id; with no record, each copy is sent as sends says.
+  void Decide(std::shared_ptr<JobRecord> record, std::string id, bool sends) {
+    {
+      std::lock_guard lock(mutex_);
+      if (decided_) return;
+      record_ = std::move(record);
+      id_ = std::move(id);
+      sends_ = sends;
+      decided_ = true;
+    }
+    decidedChanged_.notify_all();
+  }
   bool CopyHanded(int spoolerJob) override {
+    std::shared_ptr<JobRecord> record;
+    std::string id;
+    {
+      std::unique_lock lock(mutex_);
+      decidedChanged_.wait(lock, [this] { return decided_; });
+      if (!record_) return sends_;
+      record = record_;
+      id = id_;
+    }
     try {
-      record_->CopyHanded(id_, spoolerJob, Now());
+      record->CopyHanded(id, spoolerJob, Now());
       return true;
     } catch (const Exception&) {
       return false;
@@ -128,12 +164,98 @@ class JobRecorder::Journal : public PressJournal {
   }
 
  private:
+  std::mutex mutex_;
+  std::condition_variable decidedChanged_;
+  bool decided_ = false;
   std::shared_ptr<JobRecord> record_;  // kept by a press that outlives the window
   std::string id_;
+  bool sends_ = true;
 };
 
-JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop)
-    : questions_(service, loop) {}
+// A job listed while the record is read: what its listing line will say, and what befell it
+// meanwhile.
+struct JobRecorder::Waiting {
+  JobPanel* panel;  // none once it was removed
+  RecordEntry listing;
+  bool fileKnown;  // the data file's identity and stamp could be read
+  std::shared_ptr<Journal> journal;
+  std::vector<PressEnd> ends;
+  std::optional<RecordTime> deleted;  // removed with its files deleted
+};
+
+JobRecorder::JobRecorder(const PrintService* service, EventLoop& loop,
+                         std::chrono::milliseconds firstAsk, std::chrono::milliseconds longestAsk)
+    : loop_(loop),
+      firstAsk_(firstAsk),
+      longestAsk_(longestAsk),
+      questions_(service, loop),
+      later_(loop) {}
+
+JobRecorder::~JobRecorder() {
+  if (opening_.joinable()) opening_.join();
+  for (Waiting& waiting : waiting_) waiting.journal->Decide(nullptr, "", false);
+}
+
+void JobRecorder::OpenRecord(std::shared_ptr<JobRecord> record, RecordTime now, int keepDays,
+                             std::function<void(const std::optional<std::string>&)> opened) {
+  awaiting_ = true;
+  record->OpenSoon();
+  opening_ = std::thread([this, record, now, keepDays, opened = std::move(opened)] {
+    std::optional<std::string> error;
+    try {
+      record->Open(now, keepDays);
+    } catch (const Exception& failed) {
+      error = failed.Message();
+    } catch (const std::exception& failed) {
+      error = failed.what();
+    }
+    loop_.Post(lifetime_.Guard([this, record, error, opened] { Opened(record, error, opened); }));
+  });
+}
+
+void JobRecorder::Opened(std::shared_ptr<JobRecord> record, const std::optional<std::string>& error,
+                         const std::function<void(const std::optional<std::string>&)>& opened) {
+  if (opening_.joinable()) opening_.join();
+  awaiting_ = false;
+  record_ = error ? nullptr : std::move(record);
+  std::vector<Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (Waiting& job : waiting) {
+    if (!record_) {
+      job.journal->Decide(nullptr, "", true);
+      continue;
+    }
+    std::optional<RecordEntry> earlier;
+    const bool wasWeb = job.panel != nullptr && job.panel->Origin() == JobOrigin::kWeb;
+    if (job.panel != nullptr) {
+      earlier = EarlierOf(*job.panel, job.listing.data, job.fileKnown);
+      job.listing.origin = job.panel->Origin();
+    } else if (job.fileKnown) {
+      earlier = record_->SameFile(job.listing.data);
+    }
+    const std::optional<std::string> kept =
+        KeepListing(job.panel, std::move(job.listing), earlier, *job.journal);
+    if (!kept) continue;
+    const std::string& id = *kept;
+    for (const PressEnd& end : job.ends) {
+      if (!Keep([&] { record_->Ended(id, end); })) continue;
+      if (end.filesDeleted)
+        Keep([&] {
+          record_->Deleted(id, std::chrono::time_point_cast<std::chrono::milliseconds>(end.ended));
+        });
+    }
+    if (job.deleted) Keep([&] { record_->Deleted(id, *job.deleted); });
+    if (job.panel != nullptr && earlier && job.ends.empty() && !job.panel->Printing()) {
+      ShowEarlier(*job.panel, *earlier);
+      // "Print new jobs at once" heard of it before it was known as the page's: with the box
+      // off, it is handed over now, and passed over there if the record says it printed.
+      if (!wasWeb && job.panel->Origin() == JobOrigin::kWeb && !printsOnItsOwn_ &&
+          onItsOwn_ != nullptr)
+        onItsOwn_->JobListed(*job.panel);
+    }
+  }
+  if (opened) opened(error);
+}
 
 void JobRecorder::SetRecord(std::shared_ptr<JobRecord> record) { record_ = std::move(record); }
 
@@ -153,39 +275,59 @@ bool JobRecorder::Keep(Write&& write) {
 // The same data file as a recorded job (the same identity, size and modification time) is that
 // job listed again, under its id; any other is a new job.
 void JobRecorder::JobListed(JobPanel& panel) {
-  if (!record_) return;
+  if (!record_ && !awaiting_) return;
   const Job& job = panel.TheJob();
-  const RecordTime now = Now();
   RecordedFile data;
-  std::optional<RecordEntry> earlier;
-  // A web page's job is written down before its files, under a ticket of its own: listed for the
-  // first time, by the endpoint or, after an end cut it short, by a later start, it is that job,
-  // whatever file of an earlier job its data file may resemble.
-  earlier = record_->WebJobOfTicket(job.TicketFileName());
-  if (job.DataIdentity() && job.DataStamp()) {
-    data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
-    if (!earlier) earlier = record_->SameFile(data);
+  const bool fileKnown = job.DataIdentity() && job.DataStamp();
+  if (fileKnown) data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
+  RecordEntry entry = ListingOf(panel, "", data, panel.GetCopies(), Now());
+  if (awaiting_) {
+    auto journal = std::make_shared<Journal>();
+    panel.SetJournal(journal);
+    waiting_.push_back({&panel, std::move(entry), fileKnown, std::move(journal), {}, {}});
+    return;
   }
-  // A web page's job the scan or the watch finds again is still the page's: it prints as the
-  // page asked, whatever "Print new jobs at once" says, and its panel names the page's origin
-  // with its next status.
+  // Told before "Print new jobs at once": a web page's job found again is queued as the page's.
+  const std::optional<RecordEntry> earlier = EarlierOf(panel, data, fileKnown);
+  entry.origin = panel.Origin();
+  auto journal = std::make_shared<Journal>();
+  if (!KeepListing(&panel, std::move(entry), earlier, *journal)) return;
+  panel.SetJournal(journal);
+  if (earlier) ShowEarlier(panel, *earlier);
+}
+
+// A web page's job is written down before its files, under a ticket of its own: listed for the
+// first time, by the endpoint or, after an end cut it short, by a later start, it is that job,
+// whatever file of an earlier job its data file may resemble. A web page's job the scan or the
+// watch finds again is still the page's: it prints as the page asked, whatever "Print new jobs at
+// once" says, and its panel names the page's origin with its next status.
+std::optional<RecordEntry> JobRecorder::EarlierOf(JobPanel& panel, const RecordedFile& data,
+                                                  bool fileKnown) {
+  std::optional<RecordEntry> earlier = record_->WebJobOfTicket(panel.TheJob().TicketFileName());
+  if (!earlier && fileKnown) earlier = record_->SameFile(data);
   if (earlier && earlier->origin == JobOrigin::kWeb &&
       (panel.Origin() == JobOrigin::kScan || panel.Origin() == JobOrigin::kWatch)) {
     panel.SetOrigin(JobOrigin::kWeb);
     if (panel.Sender().empty()) panel.SetSender(earlier->site);
   }
+  return earlier;
+}
+
+std::optional<std::string> JobRecorder::KeepListing(JobPanel* panel, RecordEntry entry,
+                                                    const std::optional<RecordEntry>& earlier,
+                                                    Journal& journal) {
   // Copies still with the spooler keep the count their press asked for, so a start cut short
   // before the spooler answers leaves the same question for the next one.
-  const int copies = earlier && WithSpooler(*earlier) ? earlier->copiesAsked : panel.GetCopies();
-  const RecordEntry entry =
-      ListingOf(panel, earlier ? earlier->id : record_->NewId(now), data, copies, now);
+  if (earlier && WithSpooler(*earlier)) entry.copiesAsked = earlier->copiesAsked;
+  entry.id = earlier ? earlier->id : record_->NewId(entry.listedAt);
   if (!Keep([&] { record_->Listed(entry); })) {
-    panel.ShowEarlierOutcome(kNotRecordedStatus, true);
-    return;
+    journal.Decide(nullptr, "", true);
+    if (panel != nullptr) panel->ShowEarlierOutcome(kNotRecordedStatus, true);
+    return std::nullopt;
   }
-  ids_[&panel] = entry.id;
-  panel.SetJournal(std::make_shared<Journal>(record_, entry.id));
-  if (earlier) ShowEarlier(panel, *earlier);
+  journal.Decide(record_, entry.id, true);
+  if (panel != nullptr) ids_[panel] = entry.id;
+  return entry.id;
 }
 
 void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
@@ -196,10 +338,8 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
                                  ": asking it about " + std::to_string(earlier.spoolerJobs.size()) +
                                  " copies\u2026",
                              false);
-    // The answer dies with the questions, which die with this recorder.
-    questions_.Ask(earlier.spoolerJobs, [this, &panel, earlier](const auto& states) {
-      Answered(panel, earlier, states);
-    });
+    asking_[&panel] = std::chrono::milliseconds(0);
+    Ask(panel, earlier);
     return;
   }
   // A press that printed some copies before it failed is not printed again on its own either:
@@ -213,26 +353,34 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
   }
 }
 
-// The answer is for the job still listed under the same id; one removed meanwhile hears nothing.
+// A job removed meanwhile, listed under another id, or printed by a person since, is asked about
+// no more: a press of its own ended the asking.
+void JobRecorder::Ask(JobPanel& panel, const RecordEntry& earlier) {
+  const auto listed = ids_.find(&panel);
+  if (listed == ids_.end() || listed->second != earlier.id || !asking_.count(&panel) ||
+      panel.Printing())
+    return;
+  // The answer dies with the questions, which die with this recorder.
+  questions_.Ask(earlier.spoolerJobs,
+                 [this, &panel, earlier](const auto& states) { Answered(panel, earlier, states); });
+}
+
+// The answer is for the job still listed under the same id and not printed since; any other
+// hears nothing.
 void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
                            const std::vector<SpoolJobState>& states) {
   const auto listed = ids_.find(&panel);
-  if (listed == ids_.end() || listed->second != earlier.id || panel.Printing()) return;
+  if (listed == ids_.end() || listed->second != earlier.id || !asking_.count(&panel) ||
+      panel.Printing())
+    return;
+  // A copy left unanswered leaves the fate of the job unknown: all of them are asked again.
+  if (std::find(states.begin(), states.end(), SpoolJobState::kUnknown) != states.end())
+    return Unanswered(panel, earlier);
+  asking_.erase(&panel);
   const Tally tally(states);
   const std::string since = DateAt(earlier.startedAt);
   const std::string jobs = JobNumbers(earlier.spoolerJobs);
   const std::string& data = panel.TheJob().DataFileName();
-  if (tally.unknown == static_cast<int>(states.size()) &&
-      std::find(states.begin(), states.end(), SpoolJobState::kGone) == states.end()) {
-    // No answer at all: the record keeps the copies outstanding for a later start to ask.
-    ToLog(kLogChannel, kSpoolerAnswered + data + ": no answer (its jobs " + jobs + ")");
-    panel.ShowEarlierOutcome("With the print service since " + since +
-                                 "; it does not answer, so what became of the copies is not "
-                                 "known (its jobs " +
-                                 jobs + "). Print prints the job again.",
-                             true);
-    return;
-  }
   const int handed = static_cast<int>(states.size());
   // Copies that never reached the spooler whole: none of them can have printed.
   const int unsent = tally.incomplete + std::max(earlier.copiesAsked - handed, 0);
@@ -286,7 +434,28 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
   panel.ShowEarlierOutcome(text, problem);
 }
 
+// The record keeps the copies outstanding, so a later start asks too; within this run they are
+// asked again after a growing interval until the spooler answers.
+void JobRecorder::Unanswered(JobPanel& panel, const RecordEntry& earlier) {
+  std::chrono::milliseconds& wait = asking_[&panel];
+  wait = wait.count() == 0 ? firstAsk_ : std::min(wait * 2, longestAsk_);
+  const std::string jobs = JobNumbers(earlier.spoolerJobs);
+  const std::string after = SecondsText(wait);
+  ToLog(kLogChannel, kSpoolerAnswered + panel.TheJob().DataFileName() + ": no answer (its jobs " +
+                         jobs + "), asked again in " + after);
+  panel.ShowEarlierOutcome("With the print service since " + DateAt(earlier.startedAt) +
+                               "; it does not answer, so what became of the copies is not "
+                               "known yet (its jobs " +
+                               jobs + "): asked again in " + after +
+                               ". Print prints the job again.",
+                           true);
+  later_.PostAfter(wait, lifetime_.Guard([this, &panel, earlier] { Ask(panel, earlier); }));
+}
+
 void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
+  asking_.erase(&panel);
+  for (Waiting& waiting : waiting_)
+    if (waiting.panel == &panel) return waiting.ends.push_back(end);
   if (!record_) return;
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end()) return;
@@ -299,6 +468,13 @@ void JobRecorder::PressEnded(JobPanel& panel, const PressEnd& end) {
 }
 
 void JobRecorder::JobRemoved(JobPanel& panel) {
+  asking_.erase(&panel);
+  for (Waiting& waiting : waiting_)
+    if (waiting.panel == &panel) {
+      if (panel.TheJob().FilesDeleted()) waiting.deleted = Now();
+      waiting.panel = nullptr;
+      return;
+    }
   const auto listed = ids_.find(&panel);
   if (listed == ids_.end()) return;
   if (record_ && panel.TheJob().FilesDeleted())

@@ -28,10 +28,12 @@ using testing::kFirstId;
 // once", over a record opened from the file the runs share.
 struct ProgramRun {
   ProgramRun(const std::string& recordPath, const PanelServices& services, EventLoop& loop,
-             JobListObserver& view, bool autoPrint)
+             JobListObserver& view, bool autoPrint,
+             std::chrono::milliseconds firstAsk = kSpoolerAskFirst,
+             std::chrono::milliseconds longestAsk = kSpoolerAskLongest)
       : record(std::make_shared<JobRecord>(recordPath, testing::SystemSyncedFileAppender(),
                                            testing::SystemFileReplacer())),
-        recorder(services.jobs.printing, loop),
+        recorder(services.jobs.printing, loop, firstAsk, longestAsk),
         autoPrinting(loop),
         jobs(services) {
     record->Open(
@@ -358,6 +360,210 @@ TEST_F(JobRecorderTest, WhenTheSpoolerDoesNotAnswerTheCopiesStayOutstanding) {
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(panel.StatusText()[since.size()])))
       << "a date follows: " << panel.StatusText();
   EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::LeftWithSpooler) << "asked again next time";
+}
+
+// A spooler that does not answer at start-up is asked again in the same run, each time a little
+// later, up to the bound; the job waits meanwhile, and once the spooler answers the panel says
+// what became of the copies. A copy answered while another is not leaves the fate unknown too.
+TEST_F(JobRecorderTest, ASpoolerThatDidNotAnswerIsAskedAgainUntilItDoes) {
+  printing_.script.holdJobs = true;
+  const std::string ticket = Ticket("a.prn", "copies=2\n");
+  {
+    auto run = Start();
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    ASSERT_TRUE(loop_.RunUntil(
+        [&] {
+          return Asked() && printing_.script.Read<bool>(
+                                [&] { return printing_.script.nextId == kFirstId + 2; });
+        },
+        10s))
+        << "the two copies were not handed over and followed within 10 s";
+  }
+  const int before = Documents();
+  printing_.script.Change([&] {
+    printing_.script.holdJobs = false;
+    printing_.script.endings[kFirstId] = SpoolJobState::kCompleted;
+    printing_.script.endings[kFirstId + 1] = SpoolJobState::kUnknown;
+    printing_.script.jobQueries = 0;
+  });
+  ProgramRun run(recordPath_, scriptedServices_, loop_, jobsView_, true, 100ms, 400ms);
+  run.jobs.AddJob(ticket, JobOrigin::kScan);
+  JobPanel& panel = run.Last();
+  const std::string data = folder_ / "jobs/a.prn";
+  const auto noAnswer = [&](const char* after) {
+    return kSpoolerAnswered + data + ": no answer (its jobs " + std::to_string(kFirstId) + ", " +
+           std::to_string(kFirstId + 1) + "), asked again in " + after;
+  };
+  // Each question asks both copies: five questions are four unanswered.
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] {
+        return printing_.script.Read<bool>([&] { return printing_.script.jobQueries >= 10; });
+      },
+      10s))
+      << "the spooler was not asked five times within 10 s";
+  loop_.RunUntil([&] { return LoggedLine(noAnswer("0.4 s")); }, 1s);
+  EXPECT_EQ(Documents(), before) << "printed on its own while its fate was not known";
+  EXPECT_NE(panel.StatusText().find("not known yet"), std::string::npos) << panel.StatusText();
+  EXPECT_NE(panel.StatusText().find("asked again in 0.4 s"), std::string::npos)
+      << panel.StatusText();
+  EXPECT_TRUE(panel.StatusIsProblem());
+  std::vector<std::string> tries;
+  for (const auto& line : Logged())
+    if (line.rfind(kSpoolerAnswered, 0) == 0) tries.push_back(line);
+  ASSERT_GE(tries.size(), 4u);
+  EXPECT_EQ(tries[0], noAnswer("0.1 s"));
+  EXPECT_EQ(tries[1], noAnswer("0.2 s"));
+  EXPECT_EQ(tries[2], noAnswer("0.4 s"));
+  EXPECT_EQ(tries[3], noAnswer("0.4 s")) << "the wait grows no longer than its bound";
+  EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::LeftWithSpooler)
+      << "a start meanwhile asks again";
+
+  printing_.script.Change(
+      [&] { printing_.script.endings[kFirstId + 1] = SpoolJobState::kCompleted; });
+  Settle(run, [&] { return panel.StatusText().find("Handed to") == 0; });
+  EXPECT_NE(panel.StatusText().find("2 printed."), std::string::npos) << panel.StatusText();
+  EXPECT_FALSE(panel.StatusIsProblem());
+  EXPECT_EQ(Documents(), before) << "nothing printed twice";
+  EXPECT_TRUE(LoggedLine(kSpoolerAnswered + data + ": 2 printed (its jobs " +
+                         std::to_string(kFirstId) + ", " + std::to_string(kFirstId + 1) + ")"));
+  const auto entries = RecordRead();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].outcome, JobOutcome::Printed);
+  EXPECT_FALSE(entries[0].copiesOutstanding);
+  const int queries = printing_.script.Read<int>([&] { return printing_.script.jobQueries; });
+  loop_.RunUntil([] { return false; }, 600ms);
+  EXPECT_EQ(printing_.script.Read<int>([&] { return printing_.script.jobQueries; }), queries)
+      << "asked again after it answered";
+}
+
+// Print pressed while the spooler does not answer prints the job as a person asked, and ends the
+// asking: an answer coming later does not overwrite what the press recorded.
+TEST_F(JobRecorderTest, PrintPressedWhileTheSpoolerDoesNotAnswerEndsTheAsking) {
+  printing_.script.holdJobs = true;
+  const std::string ticket = Ticket("a.prn");
+  {
+    auto run = Start();
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    ASSERT_TRUE(loop_.RunUntil([&] { return Asked(); }, 10s))
+        << "the copy was not handed over within 10 s";
+  }
+  const int handed = printing_.script.nextId - 1;
+  printing_.script.Change([&] {
+    printing_.script.holdJobs = false;
+    printing_.script.endings[handed] = SpoolJobState::kUnknown;
+  });
+  const int before = Documents();
+  ProgramRun run(recordPath_, scriptedServices_, loop_, jobsView_, true, 100ms, 100ms);
+  run.jobs.AddJob(ticket, JobOrigin::kScan);
+  JobPanel& panel = run.Last();
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return panel.StatusText().find("not known yet") != std::string::npos; }, 10s))
+      << "the panel never said the fate is not known yet";
+  panel.Print();
+  Settle(run);
+  EXPECT_EQ(Documents(), before + 1) << "Print prints it again";
+  printing_.script.Change([&] { printing_.script.endings[handed] = SpoolJobState::kAborted; });
+  const int queries = printing_.script.Read<int>([&] { return printing_.script.jobQueries; });
+  loop_.RunUntil([] { return false; }, 400ms);
+  EXPECT_EQ(printing_.script.Read<int>([&] { return printing_.script.jobQueries; }), queries)
+      << "asked again after Print";
+  EXPECT_EQ(panel.StatusText().find("Handed to"), std::string::npos) << panel.StatusText();
+  EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::Printed);
+}
+
+// The window does not wait for the record to be read: the jobs listed meanwhile wait for it,
+// nothing of them prints on its own, and once it is read each is recorded and looked up in it in
+// the order listed. Print pressed meanwhile prints, its copy's line waiting for the job's; a job
+// deleted meanwhile is recorded as deleted.
+TEST_F(JobRecorderTest, JobsListedWhileTheRecordIsReadWaitForItAndAreLookedUpInIt) {
+  const std::string printed = Ticket("printed.prn");
+  const std::string left = Ticket("left.prn");
+  {
+    auto run = Start(false);
+    run->jobs.AddJob(printed, JobOrigin::kScan);
+    run->Last().SetDeleteAfterPrinting(false);
+    run->Last().Print();
+    Settle(*run);
+    int asked = 0;
+    printing_.script.Change([&] {
+      printing_.script.holdJobs = true;
+      asked = printing_.script.jobQueries;
+    });
+    run->jobs.AddJob(left, JobOrigin::kScan);
+    run->Last().Print();
+    // Followed: its document was sent whole, and waits at the spooler.
+    ASSERT_TRUE(loop_.RunUntil(
+        [&] {
+          return printing_.script.Read<bool>([&] { return printing_.script.jobQueries > asked; });
+        },
+        10s))
+        << "the second job's copy was not handed over within 10 s";
+  }
+  printing_.script.Change([&] { printing_.script.holdJobs = false; });
+  const int before = Documents();
+
+  auto record = std::make_shared<JobRecord>(recordPath_, testing::SystemSyncedFileAppender(),
+                                            testing::SystemFileReplacer());
+  JobRecorder recorder(&printing_, loop_);
+  AutoPrint autoPrinting(loop_);
+  JobList jobs(scriptedServices_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddObserver(recorder);
+  jobs.AddObserver(autoPrinting);
+  recorder.SetOnItsOwn(&autoPrinting);
+  recorder.SetPrintsOnItsOwn(true);
+  autoPrinting.SetOn(true);
+  autoPrinting.Hold(true);
+  bool opened = false;
+  recorder.OpenRecord(
+      record,
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()), 30,
+      [&](const std::optional<std::string>& error) {
+        EXPECT_FALSE(error) << *error;
+        opened = true;
+        autoPrinting.Hold(false);
+      });
+  jobs.AddJob(printed, JobOrigin::kScan);
+  jobs.AddJob(left, JobOrigin::kScan);
+  jobs.AddJob(Ticket("pressed.prn"), JobOrigin::kScan);
+  jobs.AddJob(Ticket("deleted.prn"), JobOrigin::kScan);
+  jobs.AddJob(Ticket("new.prn"), JobOrigin::kWatch);
+  for (std::size_t i = 0; i < jobs.Count(); ++i)
+    EXPECT_EQ(jobs[i].StatusText(), "") << "told before the record was read: " << i;
+  jobs[2].Print();
+  jobs.Delete(jobs[3]);
+  EXPECT_FALSE(opened) << "the record is handed over through the loop";
+  ASSERT_TRUE(loop_.RunUntil([&] { return opened; }, 10s)) << "the record was not read in 10 s";
+  JobPanel& printedAgain = jobs[0];
+  JobPanel& leftAgain = jobs[1];
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] {
+        for (std::size_t i = 0; i < jobs.Count(); ++i)
+          if (jobs[i].Printing()) return false;
+        return Documents() == before + 2 && leftAgain.StatusText().find("Handed to") == 0;
+      },
+      10s))
+      << "the pressed and the new job did not print, or the spooler was not asked, within 10 s: "
+      << Documents() - before << " printed; " << leftAgain.StatusText();
+  loop_.RunUntil([] { return false; }, 100ms);
+  EXPECT_EQ(Documents(), before + 2) << "only the job pressed and the new one print";
+  EXPECT_EQ(printedAgain.StatusText().rfind("Printed on ", 0), 0u) << printedAgain.StatusText();
+  EXPECT_NE(leftAgain.StatusText().find("1 printed."), std::string::npos) << leftAgain.StatusText();
+  const auto entries = RecordRead();
+  ASSERT_EQ(entries.size(), 5u) << "the two jobs of the first run under their ids, three new";
+  EXPECT_EQ(entries[0].outcome, JobOutcome::Printed);
+  EXPECT_EQ(entries[1].outcome, JobOutcome::Printed);
+  EXPECT_EQ(entries[2].dataPath, folder_ / "jobs/pressed.prn");
+  EXPECT_EQ(entries[2].outcome, JobOutcome::Printed);
+  EXPECT_EQ(entries[2].spoolerJobs.size(), 1u) << "its copy's line followed its listing";
+  EXPECT_TRUE(entries[2].filesDeleted);
+  EXPECT_EQ(entries[3].dataPath, folder_ / "jobs/deleted.prn");
+  EXPECT_EQ(entries[3].outcome, JobOutcome::Deleted);
+  EXPECT_EQ(entries[4].dataPath, folder_ / "jobs/new.prn");
+  EXPECT_EQ(entries[4].origin, JobOrigin::kWatch);
+  EXPECT_EQ(entries[4].outcome, JobOutcome::Printed);
+  autoPrinting.Stop();
+  jobs.EndPrinting();
 }
 
 // A record that cannot be written lets nothing print on its own: the listing is not on disk.

@@ -189,7 +189,8 @@ TEST_F(MainWindowTest, KeptPrintedJobsArePrintedAgainAsNewJobsAndGoAfterTheirDay
 }
 
 // The window keeps the job record: a job printed in an earlier run whose files stayed is listed
-// at the next start with what became of it, and "Print new jobs at once" does not print it again.
+// at the next start with what became of it once the record is read, and "Print new jobs at once"
+// does not print it again. Print pressed as the window starts is recorded all the same.
 TEST_F(MainWindowTest, AJobPrintedInAnEarlierRunIsNotPrintedAgainOnItsOwn) {
   WindowServices kept = services();
   kept.recordAppender = &testing::SystemSyncedFileAppender();
@@ -212,6 +213,8 @@ TEST_F(MainWindowTest, AJobPrintedInAnEarlierRunIsNotPrintedAgainOnItsOwn) {
   MainWindow window(folder_ / "quillaven", kept, loop_, view_, jobsView_);
   window.Start();
   ASSERT_EQ(window.Jobs().Count(), 1u);
+  // The window stands with its jobs listed before the record is read, beside it.
+  EXPECT_EQ(window.Jobs()[0].StatusText(), "") << "the start waited for the record";
   loop_.RunUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_FALSE(window.Jobs()[0].Printing());
   EXPECT_EQ(printing_.Documents(), 1) << "printed again on its own";
