@@ -471,6 +471,50 @@ TEST_F(JobRecorderTest, PrintPressedWhileTheSpoolerDoesNotAnswerEndsTheAsking) {
   EXPECT_EQ(RecordRead().at(0).outcome, JobOutcome::Printed);
 }
 
+// A web page's job that an end cut short, found by the start-up scan while the record is read, is
+// the page's once the record is read: with "Print new jobs at once" off it prints all the same,
+// once, and its panel names the page's origin.
+TEST_F(JobRecorderTest, AWebPagesJobListedWhileTheRecordIsReadPrintsAsThePagesWithTheBoxOff) {
+  const std::string ticket = Ticket("web-0123456789abcdef.dat");
+  const auto now =
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  {
+    JobRecord earlier(recordPath_, testing::SystemSyncedFileAppender(),
+                      testing::SystemFileReplacer());
+    earlier.Open(now, 30);
+    earlier.WebJobSent(
+        {"0123456789abcdef", "https://shop.example", "order-4711", ticket, "label", "cap", 1, now});
+  }
+  const int before = Documents();
+  auto record = std::make_shared<JobRecord>(recordPath_, testing::SystemSyncedFileAppender(),
+                                            testing::SystemFileReplacer());
+  JobRecorder recorder(&printing_, loop_);
+  AutoPrint autoPrinting(loop_);
+  JobList jobs(scriptedServices_);
+  jobs.AddObserver(jobsView_);
+  jobs.AddObserver(recorder);
+  jobs.AddObserver(autoPrinting);
+  recorder.SetOnItsOwn(&autoPrinting);
+  autoPrinting.Hold(true);
+  bool opened = false;
+  recorder.OpenRecord(record, now, 30, [&](const std::optional<std::string>& error) {
+    EXPECT_FALSE(error) << *error;
+    opened = true;
+    autoPrinting.Hold(false);
+  });
+  jobs.AddJob(ticket, JobOrigin::kScan);
+  EXPECT_EQ(jobs[0].Origin(), JobOrigin::kScan) << "not known as the page's before it is read";
+  ASSERT_TRUE(loop_.RunUntil([&] { return opened; }, 10s)) << "the record was not read in 10 s";
+  EXPECT_EQ(jobs[0].Origin(), JobOrigin::kWeb);
+  EXPECT_EQ(jobs[0].Sender(), "https://shop.example");
+  ASSERT_TRUE(loop_.RunUntil([&] { return Documents() == before + 1 && !jobs[0].Printing(); }, 10s))
+      << "the page's job did not print within 10 s: " << Documents() - before << " printed";
+  loop_.RunUntil([] { return false; }, 100ms);
+  EXPECT_EQ(Documents(), before + 1) << "printed once";
+  autoPrinting.Stop();
+  jobs.EndPrinting();
+}
+
 // The window does not wait for the record to be read: the jobs listed meanwhile wait for it,
 // nothing of them prints on its own, and once it is read each is recorded and looked up in it in
 // the order listed. Print pressed meanwhile prints, its copy's line waiting for the job's; a job
