@@ -69,7 +69,8 @@ bool JobList::Listed(const std::string& ticketPath) const {
   const std::optional<FileIdentity> file = services_.jobs.files.IdentityOf(ticketPath);
   if (file) {
     const auto found = byTicketFile_.find(*file);
-    if (found != byTicketFile_.end() && found->second->TheJob().TicketIdentity() == file)
+    if (found != byTicketFile_.end() && found->second->TheJob().TicketIdentity() == file &&
+        StillItsTicket(*found->second, *file))
       return true;
     if (unheldTickets_ == 0) return false;
   }
@@ -78,6 +79,14 @@ bool JobList::Listed(const std::string& ticketPath) const {
     const bool stands = !file || (!panel->TheJob().TicketIdentity() && !panel->Hidden());
     return stands && NormalPath(panel->TheJob().TicketFileName()) == normal;
   });
+}
+
+// A ticket the job holds open keeps its number. One it let go (its press failed, say) may have
+// been deleted since, and the system may give its number to a new file at once: the number is
+// the job's only while the job's own path still leads to it.
+bool JobList::StillItsTicket(const JobPanel& panel, const FileIdentity& file) const {
+  const Job& job = panel.TheJob();
+  return job.TicketFileHeld() || services_.jobs.files.IdentityOf(job.TicketFileName()) == file;
 }
 
 void JobList::ScanJobsDirectory(JobFileList& list) {

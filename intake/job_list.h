@@ -63,6 +63,8 @@ class JobList {
 
  private:
   void Index(JobPanel& panel);
+  // Whether panel's job still owns the ticket file it was listed with.
+  bool StillItsTicket(const JobPanel& panel, const FileIdentity& file) const;
   void Unindex(const JobPanel& panel);
 
   PrinterWatch printers_;  // outlives every panel

@@ -13,6 +13,8 @@
 namespace quillaven {
 namespace {
 
+using namespace std::chrono_literals;
+
 using JobListTest = testing::JobListFixture;
 
 TEST_F(JobListTest, TheScanListsTicketsInNameOrderOnceAndFindsPanelsByTheirExactPath) {
@@ -124,6 +126,28 @@ TEST_F(JobListReplacementTest, NewFilesUnderAListedJobsNamesAreANewJobWhoseFiles
   EXPECT_FALSE(std::filesystem::exists(data));
   EXPECT_FALSE(std::filesystem::exists(ticket));
   EXPECT_EQ(printing_.Documents(), 2);
+}
+
+// A job that printed and left the new files under its names lets its own ticket go; gone from
+// every folder, the system may give its number to a new file at once (the fake tells files apart
+// by their bytes, so the same bytes stand for the number given again): that file is no listed
+// job's, and the watch lists it.
+TEST_F(JobListReplacementTest, ATicketLetGoIsNoLongerTheJobsWhenItsNumberNamesANewFile) {
+  JobList jobs(services_);
+  jobs.AddObserver(jobsView_);
+  const std::string ticket = Ticket("label.prn");
+  const std::string data = folder_ / "jobs/label.prn";
+  const std::string firstTicket = testing::ReadBytes(ticket);
+  jobs.AddJob(ticket, JobOrigin::kHandOff);
+  RenameIn(data, "second label");
+  jobs[0].Print();
+  ASSERT_TRUE(loop_.RunUntil([&] { return !jobs[0].Printing(); }, 10s))
+      << "the press did not end within 10 s";
+  ASSERT_FALSE(jobs[0].TheJob().TicketFileHeld()) << "a printed job lets its files go";
+  ASSERT_TRUE(Has(Logged(), Left(ticket)));
+  const std::string other = folder_ / "jobs/other.prn.job";
+  testing::WriteBytes(other, firstTicket);
+  EXPECT_FALSE(jobs.Listed(other)) << "a new file under the number the job's ticket had";
 }
 
 // Delete leaves what is no longer the job's with its line instead of the deletion's, and the
