@@ -158,6 +158,8 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   job.name = *name;
   job.printer = printer;
   job.copies = *copies;
+  // The data file is named so that its ticket is its name with ".job" appended, as "Delete afte
+  // printing" finds a job's ticket.
   const std::string stem = services_.jobsDir + "web-" + job.id;
   const std::string ticketPath = stem + ".job";
   // The same key again answers the first job, and nothing is written or printed.
@@ -171,15 +173,21 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
       return;
     }
   }
+  // The ticket is expected before it is written: the watch of the jobs folder, which hears of it
+  // only later through the same loop, leaves it to this job.
+  services_.loop.Post(
+      lifetime_.Guard([this, ticketPath] { services_.jobs.ExpectJob(ticketPath); }));
   try {
-    services_.files.Replace(stem + ".dat", request.body);
+    services_.files.Replace(stem, request.body);
     services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
                                             "\nfile=" + stem +
-                                            ".dat\ncopies=" + std::to_string(job.copies) + "\n");
+                                            "\ncopies=" + std::to_string(job.copies) + "\n");
   } catch (const Exception& error) {
     if (!key.empty()) book_.Release(job.origin, key);
-    services_.loop.Post(
-        lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
+    services_.loop.Post(lifetime_.Guard([this, ticketPath, message = error.Message()] {
+      services_.jobs.ForgetExpected(ticketPath);
+      ToLog(kLogChannel, message);
+    }));
     return answer(Error(507, "the job could not be written"));
   }
   services_.loop.Post(lifetime_.Guard([this, answer, job = std::move(job), ticketPath]() mutable {

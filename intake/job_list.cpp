@@ -36,6 +36,7 @@ JobList::~JobList() {
 
 void JobList::AddJob(const std::string& ticketPath, JobOrigin origin) {
   std::lock_guard lock(JobListLock());
+  if (!expected_.empty()) expected_.erase(NormalPath(ticketPath));
   ToLog(kLogChannel, "Add Job: " + ticketPath);
   panels_.push_back(std::make_unique<JobPanel>(ticketPath, origin, services_, observers_));
   JobPanel& panel = *panels_.back();
@@ -65,6 +66,7 @@ JobPanel* JobList::FindJobPanel(const std::string& ticketPath) const {
 // path leads nowhere. So do the paths of the few shown panels that never held their ticket.
 bool JobList::Listed(const std::string& ticketPath) const {
   if (ticketPath.empty()) return false;
+  if (!expected_.empty() && expected_.contains(NormalPath(ticketPath))) return true;
   const std::optional<FileIdentity> file = services_.jobs.files.IdentityOf(ticketPath);
   if (file) {
     const auto found = byTicketFile_.find(*file);
@@ -77,6 +79,12 @@ bool JobList::Listed(const std::string& ticketPath) const {
     const bool stands = !file || (!panel->TheJob().TicketIdentity() && !panel->Hidden());
     return stands && NormalPath(panel->TheJob().TicketFileName()) == normal;
   });
+}
+
+void JobList::ExpectJob(const std::string& ticketPath) { expected_.insert(NormalPath(ticketPath)); }
+
+void JobList::ForgetExpected(const std::string& ticketPath) {
+  expected_.erase(NormalPath(ticketPath));
 }
 
 void JobList::ScanJobsDirectory(JobFileList& list) {

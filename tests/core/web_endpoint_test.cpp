@@ -14,6 +14,7 @@
 #include <string>
 
 #include "intake/auto_print.h"
+#include "intake/jobs_watch.h"
 #include "job_list_fixture.h"
 
 namespace quillaven {
@@ -43,6 +44,32 @@ class StreamFiles : public FileReplacer {
   void Replace(const std::string& path, const std::string& text) const override {
     std::ofstream(path, std::ios::binary) << text;
   }
+};
+
+// The jobs folder's watch as the system tells it: each ticket written is reported at once, and the
+// loop run until the watch has looked at it, as happens when the watch hears of a ticket before
+// its writer has listed it.
+class WatchedFiles : public FileReplacer, public FolderWatch {
+ public:
+  explicit WatchedFiles(testing::ManualEventLoop& loop) : loop_(loop) {}
+  void Replace(const std::string& path, const std::string& text) const override {
+    std::ofstream(path, std::ios::binary) << text;
+    if (!path.ends_with(".job") || !listener_ || !jobsWatch) return;
+    listener_->FilesArrived({std::filesystem::path(path).filename().string()});
+    EXPECT_TRUE(loop_.RunUntil([this] { return !jobsWatch->Gathering() && !loop_.RunOne(); },
+                               std::chrono::seconds(10)))
+        << "waited for the watch to look at " << path;
+  }
+  void Start(const std::string&, FolderWatchListener& listener) override { listener_ = &listener; }
+  void Stop() override { listener_ = nullptr; }
+  bool WriterDone(const std::string&) override { return true; }
+  std::chrono::milliseconds ArrivalQuiet() const override { return std::chrono::milliseconds(1); }
+
+  JobsWatch* jobsWatch = nullptr;
+
+ private:
+  testing::ManualEventLoop& loop_;
+  FolderWatchListener* listener_ = nullptr;
 };
 
 std::string Read(const std::string& path) {
@@ -114,10 +141,9 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   EXPECT_EQ(Field(listed, "state"), "listed");
   const std::string id = Field(listed, "id");
   ASSERT_EQ(id.size(), 16u);
-  const std::string data = folder_ / ("jobs/web-" + id + ".dat");
+  const std::string data = folder_ / ("jobs/web-" + id);
   EXPECT_EQ(Read(data), bytes);
-  EXPECT_EQ(Read(data.substr(0, data.size() - 4) + ".job"),
-            "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
+  EXPECT_EQ(Read(data + ".job"), "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
   ASSERT_EQ(jobs_.Count(), 1u);
   EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
   ASSERT_TRUE(loop_.RunUntil([&] { return Field(Ask(Get(id)), "state") == "printed"; }, 10s))
@@ -126,6 +152,9 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   EXPECT_EQ(Field(printed, "printed"), "2");
   EXPECT_EQ(Field(printed, "name"), "Label \xc3\xa9");
   EXPECT_EQ(Field(printed, "error"), "null");
+  // Printed with "Delete afte printing", as a web page's job is: both of its files go.
+  EXPECT_TRUE(loop_.RunUntil([&] { return FilesInJobs() == 0; }, 10s))
+      << "waited for the job's files to be deleted; " << FilesInJobs() << " left";
 }
 
 struct BadJob {
@@ -169,6 +198,31 @@ TEST_F(WebEndpointTest, AJobWithBadHeadersIsRefusedAndNothingWritten) {
       Ask(Job("x", {{"quillaven-copies", "10000"}, {"idempotency-key", std::string(200, '~')}}))
           .status,
       201);
+}
+
+// With "Watch the jobs folder" set, the watch hears of a web page's ticket as it lands in the
+// folder: the job is still listed once, as the page's, and answered.
+TEST_F(WebEndpointTest, AJobTheWatchSeesFirstIsListedOnceAsTheWebPagesJob) {
+  WatchedFiles files(loop_);
+  WebEndpoint endpoint{
+      {loop_, jobs_, printers_, owners_, files, folder_ / "jobs/"}, {kShop}, nullptr, AnyPort()};
+  endpoint.Start();
+  JobsWatch watch(files, loop_, jobs_);
+  watch.Start(folder_ / "jobs/");
+  files.jobsWatch = &watch;
+  std::optional<WebAnswer> answer;
+  endpoint.Handle(Job("label"), [&answer](WebAnswer given) { answer = std::move(given); });
+  ASSERT_TRUE(loop_.RunUntil([&] { return answer.has_value(); }, 10s)) << "waited for the answer";
+  EXPECT_EQ(answer->status, 201) << answer->body;
+  ASSERT_EQ(jobs_.Count(), 1u);
+  EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
+  const auto lines = Logged();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("Add Job: "); }),
+            1);
+  files.jobsWatch = nullptr;
+  watch.Stop();
+  endpoint.Stop();
 }
 
 TEST_F(WebEndpointTest, TheSameKeyAgainAnswersTheFirstJobAndListsNothingMore) {
