@@ -1,5 +1,5 @@
 // WebEndpoint: each request checked for what the contract asks of it, then posted to the window's
-// thread; a job's files written and flushed on the server's thread before it is listed.
+// thread; a job's files written and flushed on a writer's thread before it is listed.
 #include "endpoint/web_endpoint.h"
 
 #include <nlohmann/json.hpp>
@@ -71,9 +71,10 @@ std::string WebJobJson(const WebJob& job) {
 
 WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
                          std::function<void(const std::set<std::string>&)> saveAllowed,
-                         WebServerOptions options)
+                         WebServerOptions options, std::size_t writers)
     : services_(services),
       access_(services.loop, std::move(allowed), std::move(saveAllowed)),
+      writers_(writers),
       server_(
           options, services.owners, *this, [this] { return access_.Allowed(); },
           [this](const std::string& line) {
@@ -90,6 +91,7 @@ void WebEndpoint::Start() {
 
 void WebEndpoint::Stop() {
   server_.Stop();
+  writers_.Stop();
   if (observing_) services_.jobs.RemoveObserver(*this);
   observing_ = false;
 }
@@ -101,7 +103,9 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
   const std::string jobs = std::string(kWebJobsPath) + "/";
   if (request.path == kWebAccessPath) return AskAccess(request, answer);
   if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
-  if (request.path == kWebJobsPath) return SendJob(request, answer);
+  // A job is written on a writer's thread: jobs from several pages are flushed side by side.
+  if (request.path == kWebJobsPath)
+    return writers_.Write([this, request, answer] { SendJob(request, answer); });
   if (request.path.compare(0, jobs.size(), jobs) == 0) {
     const std::string id = request.path.substr(jobs.size());
     if (request.method == "DELETE")

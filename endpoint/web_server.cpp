@@ -245,7 +245,7 @@ void WebServer::State::Connection::Judge() {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     request.headers.emplace(std::move(name), std::string(field.value()));
   }
-  request.body = message.body();
+  request.body = std::move(parser_->get().body());  // the parser is made anew for the next one
 
   WebRequestFacts facts;
   facts.method = request.method;

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "intake/auto_print.h"
 #include "intake/jobs_watch.h"
@@ -70,6 +74,32 @@ class WatchedFiles : public FileReplacer, public FolderWatch {
  private:
   testing::ManualEventLoop& loop_;
   FolderWatchListener* listener_ = nullptr;
+};
+
+// Holds each file's write until another is being written beside it, for at most a few seconds:
+// how many were written at once, at most.
+class SideBySideFiles : public FileReplacer {
+ public:
+  void Replace(const std::string& path, const std::string& text) const override {
+    std::unique_lock lock(mutex_);
+    ++writing_;
+    most_ = std::max(most_, writing_);
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(3), [this] { return most_ >= 2; });
+    --writing_;
+    lock.unlock();
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  int Most() const {
+    std::lock_guard lock(mutex_);
+    return most_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int writing_ = 0;
+  mutable int most_ = 0;
 };
 
 std::string Read(const std::string& path) {
@@ -204,8 +234,9 @@ TEST_F(WebEndpointTest, AJobWithBadHeadersIsRefusedAndNothingWritten) {
 // folder: the job is still listed once, as the page's, and answered.
 TEST_F(WebEndpointTest, AJobTheWatchSeesFirstIsListedOnceAsTheWebPagesJob) {
   WatchedFiles files(loop_);
+  // Written on the calling thread, so the test plays the watch's look in between.
   WebEndpoint endpoint{
-      {loop_, jobs_, printers_, owners_, files, folder_ / "jobs/"}, {kShop}, nullptr, AnyPort()};
+      {loop_, jobs_, printers_, owners_, files, folder_ / "jobs/"}, {kShop}, nullptr, AnyPort(), 0};
   endpoint.Start();
   JobsWatch watch(files, loop_, jobs_);
   watch.Start(folder_ / "jobs/");
@@ -222,6 +253,34 @@ TEST_F(WebEndpointTest, AJobTheWatchSeesFirstIsListedOnceAsTheWebPagesJob) {
             1);
   files.jobsWatch = nullptr;
   watch.Stop();
+  endpoint.Stop();
+}
+
+// Jobs sent at once from two pages are written side by side: the flush of one does not wait for
+// the other's. Both are listed and answered.
+TEST_F(WebEndpointTest, JobsSentAtOnceAreWrittenSideBySide) {
+  SideBySideFiles files;
+  WebEndpoint endpoint{
+      {loop_, jobs_, printers_, owners_, files, folder_ / "jobs/"}, {kShop}, nullptr, AnyPort()};
+  endpoint.Start();
+  std::vector<WebAnswer> answers;
+  std::mutex answered;
+  for (const char* body : {"one", "two"})
+    endpoint.Handle(Job(body), [&](WebAnswer given) {
+      std::lock_guard lock(answered);
+      answers.push_back(std::move(given));
+    });
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] {
+        std::lock_guard lock(answered);
+        return answers.size() == 2;
+      },
+      10s))
+      << "waited for both answers";
+  EXPECT_EQ(files.Most(), 2);
+  EXPECT_EQ(answers[0].status, 201);
+  EXPECT_EQ(answers[1].status, 201);
+  EXPECT_EQ(jobs_.Count(), 2u);
   endpoint.Stop();
 }
 
