@@ -182,10 +182,11 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   services_.loop.Post(
       lifetime_.Guard([this, ticketPath] { services_.jobs.ExpectJob(ticketPath); }));
   try {
-    services_.files.Replace(stem, request.body);
-    services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
-                                            "\nfile=" + stem +
-                                            "\ncopies=" + std::to_string(job.copies) + "\n");
+    // The data file first, so a ticket is never there without it; the folder flushed once.
+    services_.files.ReplaceAll(
+        {{stem, request.body},
+         {ticketPath, "name=" + job.name + "\nprinter=" + job.printer + "\nfile=" + stem +
+                          "\ncopies=" + std::to_string(job.copies) + "\n"}});
   } catch (const Exception& error) {
     if (!key.empty()) book_.Release(job.origin, key);
     services_.loop.Post(lifetime_.Guard([this, ticketPath, message = error.Message()] {
