@@ -280,6 +280,7 @@ TEST_F(WebEndpointTest, JobsSentAtOnceAreWrittenSideBySide) {
   EXPECT_EQ(files.Most(), 2);
   EXPECT_EQ(answers[0].status, 201);
   EXPECT_EQ(answers[1].status, 201);
+  EXPECT_NE(Field(answers[0], "id"), Field(answers[1], "id"));
   EXPECT_EQ(jobs_.Count(), 2u);
   endpoint.Stop();
 }
