@@ -62,23 +62,63 @@ void MainWindow::Start() {
     view_.ShowWatchJobs(true);
     SetWatchJobs(true);
   }
-  OpenWebEndpoint();
+  view_.ShowWebOrigins(WebOrigins());
+  if (SwitchValue(kWebPrint)) {
+    view_.ShowWebPrint(true);
+    SetWebPrint(true);
+  }
+}
+
+void MainWindow::SetWebPrint(bool ticked) {
+  SetSwitch(kWebPrint, ticked);
+  if (ticked) {
+    if (!web_) OpenWebEndpoint();
+  } else if (web_) {
+    web_->Stop();
+    web_.reset();
+    ToLog(kLogChannel, kWebClosed);
+  }
+}
+
+std::vector<std::string> MainWindow::WebOrigins() const {
+  const std::set<std::string> allowed = WordsValue(kWebOrigins);
+  return {allowed.begin(), allowed.end()};
+}
+
+void MainWindow::RemoveWebOrigin(const std::string& origin) {
+  std::set<std::string> allowed = WordsValue(kWebOrigins);
+  if (allowed.erase(origin) == 0) return;
+  if (web_) web_->Access().Forget(origin);
+  KeepWebOrigins(allowed);
+  ToLog(kLogChannel, kWebOriginRemoved + origin);
+}
+
+// The settings file is written at once, so an origin allowed or removed stays so whatever ends
+// the run; one that cannot be written is logged, and the settings in memory still hold.
+void MainWindow::KeepWebOrigins(const std::set<std::string>& allowed) {
+  std::string words;
+  for (const auto& origin : allowed) words += (words.empty() ? "" : " ") + origin;
+  SettingsList().SetValue(kWebOrigins, words);
+  if (services_.recordReplacer != nullptr) {
+    try {
+      SaveSettings(SettingsFilePath(paths_.ExeDir), *services_.recordReplacer);
+    } catch (const Exception& error) {
+      ToLog(kLogChannel, error.Message());
+    }
+  }
+  view_.ShowWebOrigins({allowed.begin(), allowed.end()});
 }
 
 // Web pages are served once the jobs folder's own jobs are listed. A port that cannot be opened
 // is logged: the program goes on without it.
 void MainWindow::OpenWebEndpoint() {
-  if (!SwitchValue(kWebPrint) || services_.webOwners == nullptr ||
-      services_.recordReplacer == nullptr)
-    return;
+  if (services_.webOwners == nullptr || services_.recordReplacer == nullptr) return;
   auto web = std::make_unique<WebEndpoint>(
       WebEndpointServices{loop_, jobs_, services_.printers, *services_.webOwners,
                           *services_.recordReplacer, paths_.JobsDir},
-      WordsValue(kWebOrigins), [](const std::set<std::string>& allowed) {
-        std::string words;
-        for (const auto& origin : allowed) words += (words.empty() ? "" : " ") + origin;
-        SettingsList().SetValue(kWebOrigins, words);
-      });
+      WordsValue(kWebOrigins),
+      [this](const std::set<std::string>& allowed) { KeepWebOrigins(allowed); },
+      services_.webOptions);
   web->Access().SetView(webAccessView_);
   try {
     web->Start();

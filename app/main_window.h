@@ -31,6 +31,17 @@ inline constexpr char kHandOffListedByWatch[] = "Hand-off of a job the watch has
 inline constexpr char kHandOffListed[] = "Hand-off of a job listed already: ";
 // Logged, with the port, once the endpoint for web pages listens.
 inline constexpr char kWebListening[] = "Web pages may print: listening on port ";
+// Logged once "Let web pages print" is unticked and the endpoint's port is closed.
+inline constexpr char kWebClosed[] = "Web pages may print no more: the port is closed";
+// Logged, with the origin, when "Remove" takes an origin off the allowed ones.
+inline constexpr char kWebOriginRemoved[] = "Web pages: no longer allowed to print: ";
+
+// The Settings page's captions for web pages: the switch, the list of the origins allowed (its
+// caption and its spoken name) and the button that takes the selected one off it.
+inline constexpr char kWebPrintCaption[] = "Let web pages print";
+inline constexpr char kWebOriginsCaption[] = "Web pages allowed to print:";
+inline constexpr char kWebOriginsName[] = "Web pages allowed to print";
+inline constexpr char kRemoveOriginCaption[] = "Remove";
 
 // What the window works through: the jobs' platform services, and those of the Settings page and
 // the start-up reports; they outlive the window.
@@ -43,11 +54,14 @@ struct WindowServices {
   PrinterCatalog& printers;
   // The change notification "Watch the jobs folder" works through; none: the box does nothing.
   FolderWatch* jobsFolder = nullptr;
-  // What the job record is written through; either none: no record is kept.
+  // What the job record is written through; either none: no record is kept. The replacer also
+  // writes web pages' jobs, and the settings file when the origins allowed change.
   const SyncedFileAppender* recordAppender = nullptr;
   const FileReplacer* recordReplacer = nullptr;
   // Who holds a web page's connection; none: no port is opened for web pages.
   const ConnectionOwners* webOwners = nullptr;
+  // The endpoint's port and bounds; tests take a free port.
+  WebServerOptions webOptions = {};
 };
 
 // What the model asks of the window it runs in.
@@ -60,6 +74,11 @@ class MainWindowView {
   // Ticks or unticks "Watch the jobs folder" and "Print new jobs at once", without a click.
   virtual void ShowWatchJobs(bool ticked) = 0;
   virtual void ShowAutoPrint(bool ticked) = 0;
+  // Ticks or unticks "Let web pages print", without a click.
+  virtual void ShowWebPrint(bool /*ticked*/) {}
+  // The origins allowed to print from web pages, in order, as the Settings page lists them; told
+  // again each time one is allowed or removed.
+  virtual void ShowWebOrigins(const std::vector<std::string>& /*origins*/) {}
   // Appends one line to the installer's memo.
   virtual void AppendMemoLine(const std::string& line) = 0;
   // Sends the program to the tray (or minimises it where the desktop has no tray).
@@ -112,6 +131,15 @@ class MainWindow {
   // so then). Raises what AddJob raises.
   void TextHandedOver(const std::string& text);
 
+  // "Let web pages print" is ticked or not: the setting follows it, and the endpoint's port opens
+  // at once (logged, or why it cannot be) or closes at once, with every prompt it had open.
+  void SetWebPrint(bool ticked);
+  // The origins allowed to print from web pages, in order (the WebOrigins setting's).
+  std::vector<std::string> WebOrigins() const;
+  // "Remove" on an allowed origin: it leaves the settings at once, written to the settings file,
+  // and must ask again before it prints.
+  void RemoveWebOrigin(const std::string& origin);
+
   // The window that shows web pages' prompts for access; set before Start. None: no page is
   // given access that it does not have already.
   void SetWebAccessView(WebAccessView* view) { webAccessView_ = view; }
@@ -142,6 +170,8 @@ class MainWindow {
   void LoadMinimizeOnExit();
   void OpenRecord();
   void OpenWebEndpoint();
+  // The allowed origins are now allowed: into the settings, written at once, and shown.
+  void KeepWebOrigins(const std::set<std::string>& allowed);
   void SweepKept();
   void EndPrinting();
 

@@ -259,7 +259,7 @@ int Latency(int runs, const std::string& jobs, const std::string& spool, const s
       answered.push_back(Micros(Clock::now() - start));
       if (!watch.Documents(1)) ++failed;
       web.push_back(Micros(Clock::now() - start));
-      webData = "web-" + IdOf(body);
+      webData = "web-" + IdOf(body) + ".dat";
       return true;
     };
     if (run % 2 == 0) byWatch();

@@ -18,6 +18,16 @@ WebAccess::WebAccess(EventLoop& loop, std::set<std::string> allowed,
       allowed_(std::move(allowed)),
       delays_(loop) {}
 
+WebAccess::~WebAccess() {
+  if (view_ == nullptr) return;
+  for (const auto& [origin, prompt] : prompts_) view_->CloseAccessPrompt(origin);
+}
+
+void WebAccess::Forget(const std::string& origin) {
+  std::lock_guard lock(allowedLock_);
+  allowed_.erase(origin);
+}
+
 std::set<std::string> WebAccess::Allowed() const {
   std::lock_guard lock(allowedLock_);
   return allowed_;

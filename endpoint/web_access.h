@@ -44,6 +44,8 @@ class WebAccess {
   WebAccess(EventLoop& loop, std::set<std::string> allowed,
             std::function<void(const std::set<std::string>&)> saveAllowed,
             std::chrono::milliseconds bound = kWebAccessBound);
+  // Every prompt still open goes; the pages waiting on them are answered no more.
+  ~WebAccess();
   WebAccess(const WebAccess&) = delete;
   WebAccess& operator=(const WebAccess&) = delete;
 
@@ -55,6 +57,8 @@ class WebAccess {
   void Ask(const std::string& origin, std::function<void(bool)> answer);
   // The person pressed Allow (allow) or Deny on origin's prompt.
   void Choose(const std::string& origin, bool allow);
+  // origin is allowed no more (the person removed it): it must ask again.
+  void Forget(const std::string& origin);
   // The origins allowed now; from any thread.
   std::set<std::string> Allowed() const;
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "endpoint/web_client_script.h"
 #include "interfaces/exception.h"
 #include "jobs/job_panel.h"
 #include "logs/ulogs.h"
@@ -58,6 +59,26 @@ std::optional<std::string> PercentDecoded(const std::string& text) {
   return decoded;
 }
 
+std::optional<WebJobAsk> WebJobAskOf(const WebRequest& request, std::string& reason) {
+  WebJobAsk ask;
+  ask.printer = request.Header("quillaven-printer");
+  const auto name = PercentDecoded(request.Header("quillaven-name"));
+  const auto copies = CopiesOf(request.Header("quillaven-copies"));
+  ask.key = request.Header("idempotency-key");
+  if (ask.printer.empty() || HasControl(ask.printer))
+    reason = "no printer named";
+  else if (!name || !IsWellFormedUtf8(*name) || HasControl(*name))
+    reason = "the name is not percent-encoded UTF-8";
+  else if (!copies)
+    reason = "copies not in 1..10000";
+  else if (ask.key.size() > kWebMaxKeyLength || !Visible(ask.key))
+    reason = "the idempotency key is not up to 200 visible characters";
+  if (!reason.empty()) return std::nullopt;
+  ask.name = *name;
+  ask.copies = *copies;
+  return ask;
+}
+
 std::string WebJobJson(const WebJob& job) {
   json state{{"id", job.id},
              {"name", job.name},
@@ -101,6 +122,12 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
     services_.loop.Post(lifetime_.Guard([answer, work] { answer(work()); }));
   };
   const std::string jobs = std::string(kWebJobsPath) + "/";
+  // The client touches nothing of the job list: it is answered here, on the server's thread.
+  if (request.path == kWebClientPath)
+    return answer({200,
+                   {{"Content-Type", kWebClientScriptType}},
+                   std::string(WebClientScript::Text()),
+                   nullptr});
   if (request.path == kWebAccessPath) return AskAccess(request, answer);
   if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
   // A job is written on a writer's thread: jobs from several pages are flushed side by side.
@@ -145,27 +172,20 @@ WebAnswer WebEndpoint::Printers() {
 // The job's bytes become its data file, then its ticket: both flushed, so a listed job is whole on
 // disk whatever ends the run.
 void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer) {
-  const std::string printer = request.Header("quillaven-printer");
-  const auto name = PercentDecoded(request.Header("quillaven-name"));
-  const auto copies = CopiesOf(request.Header("quillaven-copies"));
-  const std::string key = request.Header("idempotency-key");
-  if (printer.empty() || HasControl(printer)) return answer(Error(400, "no printer named"));
-  if (!name || !IsWellFormedUtf8(*name) || HasControl(*name))
-    return answer(Error(400, "the name is not percent-encoded UTF-8"));
-  if (!copies) return answer(Error(400, "copies not in 1..10000"));
-  if (key.size() > kWebMaxKeyLength || !Visible(key))
-    return answer(Error(400, "the idempotency key is not up to 200 visible characters"));
+  std::string reason;
+  const auto ask = WebJobAskOf(request, reason);
+  if (!ask) return answer(Error(400, reason));
+  const std::string& key = ask->key;
 
   WebJob job;
   job.id = WebJobBook::NewId();
   job.origin = request.origin;
-  job.name = *name;
-  job.printer = printer;
-  job.copies = *copies;
-  // The data file is named so that its ticket is its name with ".job" appended, as "Delete afte
-  // printing" finds a job's ticket.
-  const std::string stem = services_.jobsDir + "web-" + job.id;
-  const std::string ticketPath = stem + ".job";
+  job.name = ask->name;
+  job.printer = ask->printer;
+  job.copies = ask->copies;
+  // The ticket is named after its data file, as every ticket is, so the job's deletion finds it.
+  const std::string dataPath = services_.jobsDir + "web-" + job.id + ".dat";
+  const std::string ticketPath = dataPath + ".job";
   // The same key again answers the first job, and nothing is written or printed.
   if (!key.empty()) {
     if (const auto first = book_.Reserve(job.origin, key, job.id)) {
@@ -184,8 +204,8 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   try {
     // The data file first, so a ticket is never there without it; the folder flushed once.
     services_.files.ReplaceAll(
-        {{stem, request.body},
-         {ticketPath, "name=" + job.name + "\nprinter=" + job.printer + "\nfile=" + stem +
+        {{dataPath, request.body},
+         {ticketPath, "name=" + job.name + "\nprinter=" + job.printer + "\nfile=" + dataPath +
                           "\ncopies=" + std::to_string(job.copies) + "\n"}});
   } catch (const Exception& error) {
     if (!key.empty()) book_.Release(job.origin, key);
@@ -201,7 +221,7 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
 }
 
 WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
-  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb);
+  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb, job.origin);
   job.panel = services_.jobs.FindJobPanel(ticketPath);
   const WebJob& listed = book_.Add(std::move(job));
   Publish(listed);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +93,17 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   WebJobWriters writers_;
   WebServer server_;
 };
+
+// What a page's POST /v1/jobs asks, from its headers.
+struct WebJobAsk {
+  std::string printer;
+  std::string name;  // decoded
+  int copies = 1;
+  std::string key;  // the idempotency key; empty without one
+};
+// The job headers of request, checked as the contract asks; none, with the answer's reason in
+// reason, when one of them is not what the contract takes.
+std::optional<WebJobAsk> WebJobAskOf(const WebRequest& request, std::string& reason);
 
 // The job's JSON, as GET /v1/jobs/{id} gives it.
 std::string WebJobJson(const WebJob& job);

@@ -51,6 +51,68 @@ WebPeer PeerOf(ConnectionOwners::Owner owner) {
   return WebPeer::kUnknown;
 }
 
+using RequestParser = http::request_parser<http::string_body>;
+
+// A parser for one request, within the server's bounds.
+void Bound(RequestParser& parser, const WebServerOptions& options) {
+  parser.header_limit(static_cast<std::uint32_t>(options.maxHeader));
+  parser.body_limit(options.maxBody);
+}
+
+// A body announced larger than the bound is refused before any of it is read.
+bool AnnouncedTooLarge(const RequestParser& parser, const WebServerOptions& options) {
+  const auto length = parser.content_length();
+  return length && *length > options.maxBody;
+}
+
+// The refusal a parser's error comes to (status and reason); none when the client went before
+// its request was whole, and there is no one to answer.
+std::optional<std::pair<int, std::string>> RefusalOf(beast::error_code error) {
+  if (error == http::error::header_limit) return std::pair{431, std::string("headers too large")};
+  if (error == http::error::body_limit) return std::pair{413, std::string("body too large")};
+  if (error.category() == http::make_error_code(http::error::bad_method).category() &&
+      error != http::error::end_of_stream && error != http::error::partial_message &&
+      error != http::error::need_more)
+    return std::pair{400, std::string("malformed request")};
+  return std::nullopt;
+}
+
+// The parsed message as the handler sees it: header names in lower case, the target split at "?".
+WebRequest RequestOf(const http::request<http::string_body>& message) {
+  WebRequest request;
+  request.method = std::string(message.method_string());
+  const std::string target(message.target());
+  const auto question = target.find('?');
+  request.path = target.substr(0, question);
+  if (question != std::string::npos) request.query = target.substr(question + 1);
+  for (const auto& field : message) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    request.headers.emplace(std::move(name), std::string(field.value()));
+  }
+  request.body = message.body();
+  return request;
+}
+
+// What the rules look at in request, sent by peer; sets the request's origin.
+WebRequestFacts FactsOf(WebRequest& request, WebPeer peer) {
+  WebRequestFacts facts;
+  facts.method = request.method;
+  facts.path = request.path;
+  facts.peer = peer;
+  const auto header = [&](const char* name) -> std::optional<std::string> {
+    const auto found = request.headers.find(name);
+    if (found == request.headers.end()) return std::nullopt;
+    return found->second;
+  };
+  facts.host = header("host");
+  facts.origin = header("origin");
+  facts.contentType = header("content-type");
+  facts.asksPreflight = request.headers.count("access-control-request-method") > 0;
+  request.origin = facts.origin.value_or(std::string());
+  return facts;
+}
+
 }  // namespace
 
 std::string WebRequest::Header(const std::string& name) const {
@@ -136,8 +198,9 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   Connection(std::shared_ptr<State> state, tcp::socket socket)
       : keep_(std::move(state)), state_(*keep_), stream_(std::move(socket)) {}
 
-  void Begin(WebPeer peer) {
-    peer_ = peer;
+  // Reads its requests; ends are its two ends, for the question of who sent them.
+  void Begin(ConnectionOwners::Ends ends) {
+    ends_ = std::move(ends);
     ReadRequest();
   }
   // Whether it waits for a whole request, and since when.
@@ -170,8 +233,9 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
   State& state_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  WebPeer peer_ = WebPeer::kUnknown;
+  std::optional<RequestParser> parser_;
+  ConnectionOwners::Ends ends_;
+  std::optional<WebPeer> peer_;  // asked once, when the first request's head has come
   bool waiting_ = false;
   bool answering_ = false;
   std::chrono::steady_clock::time_point since_;
@@ -185,8 +249,7 @@ class WebServer::State::Connection : public std::enable_shared_from_this<Connect
 void WebServer::State::Connection::ReadRequest() {
   if (state_.stopped_) return Close();
   parser_.emplace();
-  parser_->header_limit(static_cast<std::uint32_t>(state_.options_.maxHeader));
-  parser_->body_limit(state_.options_.maxBody);
+  Bound(*parser_, state_.options_);
   waiting_ = true;
   since_ = std::chrono::steady_clock::now();
   stream_.expires_after(state_.options_.requestBound);
@@ -200,22 +263,22 @@ void WebServer::State::Connection::ReadFailed(beast::error_code error) {
   waiting_ = false;
   if (error == beast::error::timeout)
     state_.Refused("no whole request within the bound", std::string());
-  else if (error == http::error::header_limit)
-    return Refuse(431, "headers too large", true);
-  else if (error == http::error::body_limit)
-    return Refuse(413, "body too large", true);
-  else if (error.category() == http::make_error_code(http::error::bad_method).category() &&
-           error != http::error::end_of_stream && error != http::error::partial_message)
-    return Refuse(400, "malformed request", true);
+  else if (const auto refusal = RefusalOf(error))
+    return Refuse(refusal->first, refusal->second, true);
   // Otherwise the client went before its request was whole: there is no one to answer.
   Close();
 }
 
 void WebServer::State::Connection::HeaderRead(beast::error_code error) {
   if (error) return ReadFailed(error);
-  // A body announced larger than the bound is refused before any of it is read.
-  const auto length = parser_->content_length();
-  if (length && *length > state_.options_.maxBody) {
+  // The sender's user is asked once it has sent, while it waits for the answer: a system may name
+  // a connection's process only once that process has used it (Wine does, and not before its
+  // first send or receive).
+  if (!peer_) {
+    std::string who;
+    peer_ = PeerOf(state_.owners_.OwnerOf(ends_, who));
+  }
+  if (AnnouncedTooLarge(*parser_, state_.options_)) {
     waiting_ = false;
     return Refuse(413, "body too large", true);
   }
@@ -234,33 +297,8 @@ void WebServer::State::Connection::RequestRead(beast::error_code error) {
 
 void WebServer::State::Connection::Judge() {
   const auto& message = parser_->get();
-  WebRequest request;
-  request.method = std::string(message.method_string());
-  const std::string target(message.target());
-  const auto question = target.find('?');
-  request.path = target.substr(0, question);
-  if (question != std::string::npos) request.query = target.substr(question + 1);
-  for (const auto& field : message) {
-    std::string name(field.name_string());
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    request.headers.emplace(std::move(name), std::string(field.value()));
-  }
-  request.body = std::move(parser_->get().body());  // the parser is made anew for the next one
-
-  WebRequestFacts facts;
-  facts.method = request.method;
-  facts.path = request.path;
-  facts.peer = peer_;
-  const auto header = [&](const char* name) -> std::optional<std::string> {
-    const auto found = request.headers.find(name);
-    if (found == request.headers.end()) return std::nullopt;
-    return found->second;
-  };
-  facts.host = header("host");
-  facts.origin = header("origin");
-  facts.contentType = header("content-type");
-  facts.asksPreflight = request.headers.count("access-control-request-method") > 0;
-  request.origin = facts.origin.value_or(std::string());
+  WebRequest request = RequestOf(message);
+  const WebRequestFacts facts = FactsOf(request, peer_.value_or(WebPeer::kUnknown));
   const WebVerdict verdict = WebRules(state_.port_).Judge(facts, state_.allowed_());
 
   if (verdict.kind == WebVerdict::Kind::kRefuse) {
@@ -440,14 +478,10 @@ void WebServer::State::Admit(tcp::socket socket) {
     socket.close(error);
     return;
   }
-  // The sender's user is asked while it still holds its end.
-  std::string who;
-  const auto owner = owners_.OwnerOf(
-      {client.address().to_string(), client.port(), server.address().to_string(), server.port()},
-      who);
   auto connection = std::make_shared<Connection>(shared_from_this(), std::move(socket));
   connections_.push_back(connection);
-  connection->Begin(PeerOf(owner));
+  connection->Begin(
+      {client.address().to_string(), client.port(), server.address().to_string(), server.port()});
 }
 
 WebServer::WebServer(const WebServerOptions& options, const ConnectionOwners& owners,
@@ -464,6 +498,44 @@ void WebServer::Start() {
 }
 
 std::uint16_t WebServer::Port() const { return state_->port_; }
+
+// The bytes go through the parser as a connection's reads give them to it, header first; what
+// ends before a whole request is one the server would go on waiting for.
+WebReading WebServer::Read(const std::string& bytes, const WebServerOptions& options, WebPeer peer,
+                           const std::set<std::string>& allowed) {
+  WebReading reading;
+  RequestParser parser;
+  Bound(parser, options);
+  parser.eager(false);
+  const auto refuse = [&](int status, std::string reason) {
+    reading.verdict = {WebVerdict::Kind::kRefuse, status, std::move(reason)};
+    return reading;
+  };
+  std::size_t used = 0;
+  beast::error_code error;
+  while (!parser.is_done()) {
+    const bool headerDone = parser.is_header_done();
+    const std::size_t taken =
+        parser.put(asio::buffer(bytes.data() + used, bytes.size() - used), error);
+    used += taken;
+    if (error) break;
+    if (!headerDone && parser.is_header_done()) {
+      if (AnnouncedTooLarge(parser, options)) return refuse(413, "body too large");
+      parser.eager(true);
+      continue;
+    }
+    if (taken == 0) break;
+  }
+  if (const auto refusal = RefusalOf(error)) return refuse(refusal->first, refusal->second);
+  if (!parser.is_done()) {
+    reading.whole = false;
+    return refuse(0, "no whole request");
+  }
+  reading.request = RequestOf(parser.get());
+  const WebRequestFacts facts = FactsOf(reading.request, peer);
+  reading.verdict = WebRules(options.port).Judge(facts, allowed);
+  return reading;
+}
 
 void WebServer::Stop() { state_->Stop(); }
 

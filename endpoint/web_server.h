@@ -81,6 +81,16 @@ struct WebServerOptions {
   std::chrono::milliseconds requestBound{10000};  // for a whole request, from the first byte wait
 };
 
+// What one connection's first request comes to, read from bytes without a connection by the
+// server's own parser, bounds and rules.
+struct WebReading {
+  // kRefuse: the answer the server gives itself (status and reason); kPreflight: answered by the
+  // server too; kServe: request goes on to the handler.
+  WebVerdict verdict;
+  WebRequest request;  // as far as it was read; whole for kServe and kPreflight
+  bool whole = true;   // false: the bytes end before a whole request, and the server waits on
+};
+
 // Logged for each refusal, with the reason and the origin ("none" without one).
 inline constexpr char kWebRefused[] = "Web request refused: ";
 // Logged when [::1] cannot be listened on (a system without IPv6); 127.0.0.1 still serves.
@@ -106,6 +116,11 @@ class WebServer {
   // Closes every connection and the listeners and waits for the thread; answers given later are
   // dropped.
   void Stop();
+
+  // bytes read and judged as the server reads and judges a connection's first request from peer,
+  // with options' bounds and port and the origins allowed; nothing is logged or answered.
+  static WebReading Read(const std::string& bytes, const WebServerOptions& options, WebPeer peer,
+                         const std::set<std::string>& allowed);
 
  private:
   class State;

@@ -34,12 +34,13 @@ JobList::~JobList() {
   for (auto& panel : panels_) panel.reset();
 }
 
-void JobList::AddJob(const std::string& ticketPath, JobOrigin origin) {
+void JobList::AddJob(const std::string& ticketPath, JobOrigin origin, const std::string& sender) {
   std::lock_guard lock(JobListLock());
   if (!expected_.empty()) expected_.erase(NormalPath(ticketPath));
   ToLog(kLogChannel, "Add Job: " + ticketPath);
   panels_.push_back(std::make_unique<JobPanel>(ticketPath, origin, services_, observers_));
   JobPanel& panel = *panels_.back();
+  panel.SetSender(sender);
   Index(panel);
   if (const auto& file = panel.TheJob().TicketIdentity())
     byTicketFile_[*file] = &panel;

@@ -36,9 +36,9 @@ class JobList {
   void RemoveObserver(JobListObserver& observer) { observers_.Remove(observer); }
 
   // Adds a panel for the ticket at ticketPath, which came from origin, under JobListLock,
-  // logging "Add Job: " first. Raises what logging or reading the ticket raises; no panel is
-  // added then.
-  void AddJob(const std::string& ticketPath, JobOrigin origin);
+  // logging "Add Job: " first; sender: the web page's origin that sent it, if any. Raises what
+  // logging or reading the ticket raises; no panel is added then.
+  void AddJob(const std::string& ticketPath, JobOrigin origin, const std::string& sender = {});
   // The newest panel made from exactly ticketPath (byte for byte), or none.
   JobPanel* FindJobPanel(const std::string& ticketPath) const;
   // Whether the ticket at ticketPath is listed already, however the path is spelt: a shown job

@@ -144,6 +144,12 @@ JobPanel::~JobPanel() {
   if (pressLeftRunning_) static_cast<void>(job_.release());
 }
 
+std::string JobPanel::StatusLine() const {
+  if (sender_.empty()) return statusText_;
+  const std::string from = kSentFrom + ShownValue(sender_);
+  return statusText_.empty() ? from : from + "\n" + statusText_;
+}
+
 std::string JobPanel::JobNameCaption() const {
   return "file: " + ShownValue(job_->ConvertedName());
 }

@@ -28,6 +28,9 @@ inline constexpr char kPrintTriedAgain[] = "Print tried again: ";
 inline constexpr char kWaitingForService[] =
     "Waiting for the print service to answer. Printing goes on when it does.";
 
+// What a panel's status line says first of a job sent by a web page, with the page's origin.
+inline constexpr char kSentFrom[] = "From ";
+
 // Panels made in this run, failed constructions included; each panel is named after it.
 std::int32_t JobCounter();
 
@@ -79,6 +82,10 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   const Job& TheJob() const { return *job_; }
   // Where the job came from.
   JobOrigin Origin() const { return origin_; }
+  // The web page's origin that sent the job (empty: none); set once, before the job is told
+  // listed.
+  void SetSender(std::string origin) { sender_ = std::move(origin); }
+  const std::string& Sender() const { return sender_; }
 
   // The copies box: what it shows, taken as the spin box reports it (a signed 16-bit number).
   int GetCopies() const { return static_cast<std::int16_t>(copies_); }
@@ -147,6 +154,9 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   bool Hidden() const { return hidden_; }
   // The press's progress and outcome; empty until the first Print.
   const std::string& StatusText() const { return statusText_; }
+  // The status line as the panel shows it: for a job a web page sent, "From " and its origin,
+  // then the status text on a line of its own; otherwise the status text.
+  std::string StatusLine() const;
   bool StatusIsProblem() const { return statusProblem_; }
   // The printer's state as the spooler last told it.
   const std::string& PrinterStateText() const { return *printerStateText_; }
@@ -192,6 +202,7 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   const JobObservers& observers_;
   std::unique_ptr<Job> job_;
   std::string statusText_;
+  std::string sender_;
   const std::string* printerStateText_ = nullptr;  // one of the few lines there are
   PrinterWatch* printerWatch_ = nullptr;           // none once the panel no longer watches
   std::unique_ptr<PressThread> press_;

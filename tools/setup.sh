@@ -13,7 +13,10 @@ BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libcups2-dev libgt
   libboost1.81-dev nlohmann-json3-dev)
 TEST_PACKAGES=(clang clang-format ninja-build libclang-rt-14-dev cups-daemon cups-client xvfb xauth
   trayer xdotool dbus dbus-x11 iproute2 util-linux python3 imagemagick systemd at-spi2-core python3-pyatspi
-  gir1.2-atspi-2.0 procps psmisc openbox x11-utils fonts-dejavu-core)
+  gir1.2-atspi-2.0 procps psmisc openbox x11-utils fonts-dejavu-core openssl curl chromium chromium-driver
+  python3-selenium)
+# The client for web pages is tested in headless Chromium, driven through selenium, on an https
+# page with a throw-away certificate (tests/system/web_browser_test.sh).
 # The Windows program, cross-built and tested under Wine (tools/windows-tests.sh); Wine prints
 # through the CUPS library.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 libcups2)

@@ -171,20 +171,22 @@ TEST_F(WebEndpointTest, AJobIsWrittenListedAndPrintedAtOnceWithTheBoxOff) {
   EXPECT_EQ(Field(listed, "state"), "listed");
   const std::string id = Field(listed, "id");
   ASSERT_EQ(id.size(), 16u);
-  const std::string data = folder_ / ("jobs/web-" + id);
+  const std::string data = folder_ / ("jobs/web-" + id + ".dat");
   EXPECT_EQ(Read(data), bytes);
   EXPECT_EQ(Read(data + ".job"), "name=Label \xc3\xa9\nprinter=cap\nfile=" + data + "\ncopies=2\n");
   ASSERT_EQ(jobs_.Count(), 1u);
   EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
+  EXPECT_EQ(jobs_[0].Sender(), kShop) << "its panel says which origin sent it";
+  EXPECT_EQ(jobs_[0].StatusLine(), "From https://shop.example");
   ASSERT_TRUE(loop_.RunUntil([&] { return Field(Ask(Get(id)), "state") == "printed"; }, 10s))
       << "waited for the job to print";
   const WebAnswer printed = Ask(Get(id));
   EXPECT_EQ(Field(printed, "printed"), "2");
   EXPECT_EQ(Field(printed, "name"), "Label \xc3\xa9");
   EXPECT_EQ(Field(printed, "error"), "null");
-  // Printed with "Delete afte printing", as a web page's job is: both of its files go.
-  EXPECT_TRUE(loop_.RunUntil([&] { return FilesInJobs() == 0; }, 10s))
-      << "waited for the job's files to be deleted; " << FilesInJobs() << " left";
+  // "Delete afte printing" (ticked) removes both files: the ticket is named after its data file.
+  ASSERT_TRUE(loop_.RunUntil([&] { return FilesInJobs() == 0; }, 10s))
+      << "waited for the job's files to go; in jobs/: " << FilesInJobs();
 }
 
 struct BadJob {

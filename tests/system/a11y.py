@@ -5,6 +5,7 @@ would. Usage:
   a11y.py press NAME [WITHIN]  presses the control named NAME (first match)
   a11y.py find NAME [WITHIN]   exit 0 when a showing control is named NAME
   a11y.py set NAME VALUE [WITHIN]  sets the value of the spin box named NAME, as typing it does
+  a11y.py select NAME [WITHIN]  selects the list item named NAME, as clicking it does
 WITHIN names a showing control (a job's panel, say) that the control must lie in.
 """
 import sys
@@ -66,6 +67,9 @@ def main():
         if node.name == name and showing(node):
             if command == "press":
                 node.queryAction().doAction(0)
+            elif command == "select":
+                if not node.getState().contains(pyatspi.STATE_SELECTED):
+                    node.queryAction().doAction(0)  # an item's one action toggles its selection
             elif command == "set":
                 if node.getRole() != pyatspi.ROLE_SPIN_BUTTON:
                     continue

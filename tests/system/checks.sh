@@ -3,6 +3,11 @@
 PASSED=0
 FAILED=0
 
+# A step outside a check that fails ends the script (set -e): it says which, so an end is never
+# silent. Inherited by functions and subshells; failures in conditions and checks are not steps.
+set -E
+trap 'echo "step failed (status $?) at ${BASH_SOURCE[0]}:$LINENO: $BASH_COMMAND" >&2' ERR
+
 # Each check says how it went and when (seconds since the test began), so a test that runs out
 # of time still shows how far it got.
 check() {  # check DESCRIPTION COMMAND...
@@ -68,6 +73,8 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 since() { echo $(($(now_ms) - $1)); }
 
 finish() {
+  # A script's own failure_context, if it has one, shows what the failed checks met.
+  if [ "$FAILED" -ne 0 ] && declare -F failure_context >/dev/null; then failure_context >&2 || true; fi
   echo "$PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]
 }

@@ -27,6 +27,13 @@ cleanup() {
 trap cleanup EXIT
 
 run_log() { cat "$APP"/log/*.log 2>/dev/null; }
+# After failed checks: the end of the run log and of the running instance's output.
+failure_context() {
+  echo "--- the run log's last lines:"
+  run_log | tr -d '\r' | tail -n 60
+  echo "--- the running instance's output:"
+  tail -n 20 "$WORK/running.out" 2>/dev/null || true
+}
 has_run_log() { [ -n "$(find "$APP/log" -name '*.log' 2>/dev/null)" ]; }
 run_log_count() { find "$APP/log" -name '*.log' 2>/dev/null | wc -l; }
 log_has_line() { run_log | tr -d '\r' | grep -xF -- "$1" >/dev/null; }  # reads it all: no broken pipe

@@ -103,6 +103,10 @@ check "a ticket made as a symbolic link is listed" wait_for log_has_line "Add Jo
 check "and printed" wait_for all_captured cap2 52
 linked_job 209 cap2 hard
 check "a ticket made as a second name is listed" wait_for log_has_line "Add Job: $JOBS/209.prn.job"
+if ! log_has_line "Add Job: $JOBS/209.prn.job"; then  # what the watch said of it, to find why
+  run_log | tr -d '\r' | grep -a '209' >&2 || true
+  ls -li "$JOBS" "$OUTSIDE" >&2
+fi
 check "and printed" wait_for all_captured cap2 53
 head -c 3000 /dev/urandom >"$WORK/sent/213"
 cp "$WORK/sent/213" "$JOBS/213.prn"

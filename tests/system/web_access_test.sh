@@ -41,7 +41,8 @@ check "the page is told it may print" wait_for answered "$WORK/shop" 200 '{"gran
 check "so is its second ask, from the same prompt" wait_for answered "$WORK/shop2" 200 '{"granted":true}'
 check "the prompt is gone" wait_for bash -c "! $A11Y find '$(prompt "$SHOP")'"
 check "logged" log_has_line "Web pages: allowed to print: $SHOP"
-STATUS=$(/usr/bin/python3 "$CLIENT" ask GET /v1/printers "Origin:$SHOP" | head -1)
+# sed reads the answer whole: head would end first and leave the client writing to a closed pipe.
+STATUS=$(/usr/bin/python3 "$CLIENT" ask GET /v1/printers "Origin:$SHOP" | sed -n 1p)
 check "the allowed origin passes the checks" [ "$STATUS" != 403 ]
 
 access "$EVIL" "$WORK/evil"

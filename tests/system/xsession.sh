@@ -9,7 +9,9 @@ XSESSION_PIDS=()
 # The server's socket folder, and the folder where it leaves its compiled keymap (named after the
 # display), are each a tmpfs of the test's own mount namespace (every caller runs in one:
 # run_isolated.sh, the soak, the screenshots), and it takes no lock file: tests started side by
-# side never race for a display number or a keymap file, each on a display of its own.
+# side never race for a display number or a keymap file, each on a display of its own. It never
+# resets (-noreset): a server that resets when its last client leaves (a look that found no tray
+# host yet) refuses whoever connects meanwhile, the tray host among them.
 xsession_start() {
   local fifo
   fifo=$(mktemp -u /tmp/quillaven-display.XXXXXX)
@@ -18,7 +20,7 @@ xsession_start() {
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
   mkdir -p /var/lib/xkb
   mount -t tmpfs tmpfs /var/lib/xkb
-  Xvfb -displayfd 5 -screen 0 "${XSESSION_SCREEN:-1024x768x24}" -nolisten tcp -nolock \
+  Xvfb -displayfd 5 -screen 0 "${XSESSION_SCREEN:-1024x768x24}" -nolisten tcp -nolock -noreset \
     5>"$fifo" >"$WORK/xvfb.out" 2>&1 &
   XSESSION_PIDS+=($!)
   CHILDREN+=($!)
@@ -38,10 +40,14 @@ xsession_start() {
     wait_for bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
   else
     trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
-      --SetPartialStrut false --transparent false >/dev/null 2>&1 &
+      --SetPartialStrut false --transparent false >"$WORK/trayer.out" 2>&1 &
     XSESSION_PIDS+=($!)
     CHILDREN+=($!)
-    wait_for xdotool search --classname trayer >/dev/null
+    if ! wait_for xdotool search --classname trayer >/dev/null; then
+      echo "the tray host did not show; it said:" >&2
+      cat "$WORK/trayer.out" >&2
+      return 1
+    fi
   fi
   export QT_QPA_PLATFORM=xcb
 }

@@ -33,11 +33,11 @@ TfrmJobs::TfrmJobs(QWidget* parent) : QFrame(parent) {
 }
 
 int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
-  if (panel.StatusText().empty()) return baseHeight_;
+  const std::string line = panel.StatusLine();
+  if (line.empty()) return baseHeight_;
   const QFontMetrics metrics(lbStatus->font());
-  const QRect lines =
-      metrics.boundingRect(QRect(0, 0, std::max(1, width - 4), 1 << 20), Qt::TextWordWrap,
-                           QString::fromStdString(panel.StatusText()));
+  const QRect lines = metrics.boundingRect(QRect(0, 0, std::max(1, width - 4), 1 << 20),
+                                           Qt::TextWordWrap, QString::fromStdString(line));
   return baseHeight_ + std::max(lines.height(), metrics.lineSpacing());
 }
 
@@ -108,7 +108,7 @@ void TfrmJobs::BitBtn1Click() {
 }
 
 void TfrmJobs::ShowStatus() {
-  const QString text = QString::fromStdString(panel_->StatusText());
+  const QString text = QString::fromStdString(panel_->StatusLine());
   lbStatus->setText(text);
   lbStatus->setAccessibleName(text);
   lbStatus->setToolTip(text);

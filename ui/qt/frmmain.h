@@ -18,6 +18,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QSpinBox;
 class QTableView;
 class QMenu;
@@ -57,6 +58,10 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   void cbMinOnExitClick(bool ticked) { model_->SetMinimizeOnExit(ticked); }
   void cbWatchJobsClick(bool ticked) { model_->SetWatchJobs(ticked); }
   void cbAutoPrintClick(bool ticked) { model_->SetAutoPrint(ticked); }
+  // "Let web pages print" was ticked or unticked: the model opens or closes the port.
+  void cbWebPrintClick(bool ticked) { model_->SetWebPrint(ticked); }
+  // "Remove" under the allowed web pages: the selected origin is allowed no more.
+  void btnRemoveOriginClick();
   // "Keep printed jobs" set to days: the model follows it.
   void seKeepPrintedChange(int days) { model_->SetKeepPrinted(days); }
   // The History page's filter box changed: the rows narrow to it.
@@ -94,6 +99,10 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   void BuildInstallerControls();
   void BuildUnattendedSwitches();
   void BuildKeepPrinted();
+  // "Let web pages print" and the allowed origins with "Remove", below "Keep printed jobs".
+  void BuildWebPrint();
+  // "Remove" works while an origin is selected.
+  void ShowRemoveOrigin();
   void BuildHistoryPage();
   // The History page's rows over the record the model opened, told of the job list's events.
   void StartHistory();
@@ -106,6 +115,8 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   void ShowMinimizeOnExit(bool ticked) override;
   void ShowWatchJobs(bool ticked) override;
   void ShowAutoPrint(bool ticked) override;
+  void ShowWebPrint(bool ticked) override;
+  void ShowWebOrigins(const std::vector<std::string>& origins) override;
   void AppendMemoLine(const std::string& line) override;
   void MinimizeToTray() override;
   void RequestClose() override { close(); }
@@ -131,6 +142,10 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   QCheckBox* cbAutoPrint = nullptr;
   QLabel* lblKeepPrinted = nullptr;
   QSpinBox* seKeepPrinted = nullptr;
+  QCheckBox* cbWebPrint = nullptr;
+  QLabel* lblWebOrigins = nullptr;
+  QListWidget* lbWebOrigins = nullptr;
+  QPushButton* btnRemoveOrigin = nullptr;
   QWidget* tshHistory = nullptr;
   QLineEdit* edtHistoryFilter = nullptr;
   QPushButton* btnPrintAgain = nullptr;

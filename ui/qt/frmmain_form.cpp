@@ -135,6 +135,7 @@ void TfrmQuillaven::BuildUnattendedSwitches() {
             FittedSize(cbAutoPrint, kAutoPrintSize)));
   connect(cbAutoPrint, &QCheckBox::toggled, this, &TfrmQuillaven::cbAutoPrintClick);
   BuildKeepPrinted();
+  BuildWebPrint();
 }
 
 // Install and Uninstall, then the two scope buttons, each below the one before at its designed

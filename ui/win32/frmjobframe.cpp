@@ -84,11 +84,12 @@ void TfrmJobs::BuildForm() {
 }
 
 int TfrmJobs::HeightFor(const JobPanel& panel, int width) const {
-  if (panel.StatusText().empty()) return rowHeight_;
+  const std::string line = panel.StatusLine();
+  if (line.empty()) return rowHeight_;
   RECT lines{0, 0, std::max(1, width - 2 * style_.scale(kStatusMargin)), 0};
   const HDC context = GetDC(lbStatus);
   const HGDIOBJ old = SelectObject(context, style_.font);
-  const std::wstring text = WideText(panel.StatusText(), CP_UTF8);
+  const std::wstring text = WideText(line, CP_UTF8);
   DrawTextW(context, text.data(), static_cast<int>(text.size()), &lines,
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(context, old);
@@ -211,7 +212,7 @@ void TfrmJobs::BitBtn1Click() {
 }
 
 void TfrmJobs::ShowStatus() {
-  const std::string& text = panel_->StatusText();
+  const std::string text = panel_->StatusLine();
   SetUtf8Text(lbStatus, text);
   ShowWindow(lbStatus, text.empty() ? SW_HIDE : SW_SHOWNA);  // the panel grows by the line
   InvalidateRect(lbStatus, nullptr, TRUE);

@@ -9,6 +9,7 @@
 #include "ui/win32/frmjobframe.h"
 #include "ui/win32/job_scroll_box.h"
 #include "ui/win32/tray_icon.h"
+#include "ui/win32/web_access_prompts.h"
 
 namespace quillaven {
 
@@ -34,6 +35,10 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
   MainWindowView& view = *this;
   model_ = std::make_unique<MainWindow>(exePath, services, loop, view, pnlJobs->ListView());
   pnlJobs->SetList(&model_->Jobs());
+  webPrompts = std::make_unique<WebAccessPrompts>(
+      Handle(), style_,
+      [this](const std::string& origin, bool allow) { model_->ChooseWebAccess(origin, allow); });
+  model_->SetWebAccessView(webPrompts.get());
   model_->Start();
   StartHistory(loop);
   pnlJobs->SetEmptyText(EmptyListText(model_->Paths().JobsDir));
@@ -44,6 +49,7 @@ TfrmQuillaven::TfrmQuillaven(const std::string& exePath, const WindowServices& s
 TfrmQuillaven::~TfrmQuillaven() {
   if (model_ && history_) model_->Jobs().RemoveObserver(*history_);
   model_.reset();
+  webPrompts.reset();  // after the model, whose endpoint closes the prompts it had open
   if (TrayPopupMenu != nullptr) DestroyMenu(TrayPopupMenu);
 }
 
@@ -55,6 +61,7 @@ std::vector<TfrmJobs*> TfrmQuillaven::JobPanels() const { return pnlJobs->Views(
 
 bool TfrmQuillaven::PreTranslate(MSG& msg) {
   if (Handle() == nullptr) return false;
+  if (webPrompts && webPrompts->PreTranslate(msg)) return true;
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
       pnlJobs->TabFrom(msg.hwnd, GetKeyState(VK_SHIFT) >= 0))
     return true;
@@ -122,6 +129,11 @@ void TfrmQuillaven::Command(int id, int code) {
       break;
     case kPrintAgainId:
       if (code == BN_CLICKED) PrintAgainClick();
+      break;
+    case kWebPrintId:
+    case kWebOriginsId:
+    case kRemoveOriginId:
+      WebCommand(id, code);
       break;
     case kExitCommandId:
       model_->Exit();

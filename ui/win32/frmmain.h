@@ -19,6 +19,7 @@ class TJobScrollBox;
 class TTrayIcon;
 class TfrmJobs;
 class TfrmQuillaven;
+class WebAccessPrompts;
 class Win32HandOffSockets;
 
 // The controls' identifiers, so tests and screen readers find them.
@@ -40,6 +41,10 @@ enum MainWindowControl : int {
   kHistoryFilterId = 214,
   kPrintAgainId = 215,
   kHistoryListId = 216,
+  kWebPrintId = 217,
+  kWebOriginsLabelId = 218,
+  kWebOriginsId = 219,
+  kRemoveOriginId = 220,
   kExitCommandId = 300,
 };
 
@@ -94,6 +99,12 @@ class TfrmQuillaven : public Win32Window,
   void BuildInstallerControls(int left, int top);
   void BuildTray();
   void BuildKeepPrinted(int top);
+  // "Let web pages print" at top, then the allowed origins' caption, list and "Remove".
+  void BuildWebPrint(int top);
+  // The web pages' controls' commands: the box ticked, an origin selected, "Remove" pressed.
+  void WebCommand(int id, int code);
+  // "Remove" works while an origin is selected.
+  void ShowRemoveOrigin();
   void BuildHistoryPage();
   // The History page's rows over the record the model opened, told of the job list's events;
   // their later readings go through loop.
@@ -116,6 +127,8 @@ class TfrmQuillaven : public Win32Window,
   void ShowMinimizeOnExit(bool ticked) override;
   void ShowWatchJobs(bool ticked) override { ShowCheck(cbWatchJobs, ticked); }
   void ShowAutoPrint(bool ticked) override { ShowCheck(cbAutoPrint, ticked); }
+  void ShowWebPrint(bool ticked) override { ShowCheck(cbWebPrint, ticked); }
+  void ShowWebOrigins(const std::vector<std::string>& origins) override;
   // Ticks or unticks box without it reporting a click.
   void ShowCheck(HWND box, bool ticked);
   void BuildUnattendedSwitches();
@@ -149,6 +162,11 @@ class TfrmQuillaven : public Win32Window,
   HWND lblKeepPrinted = nullptr;
   HWND seKeepPrinted = nullptr;
   HWND udKeepPrinted = nullptr;
+  HWND cbWebPrint = nullptr;
+  HWND lblWebOrigins = nullptr;
+  HWND lbWebOrigins = nullptr;
+  HWND btnRemoveOrigin = nullptr;
+  std::unique_ptr<WebAccessPrompts> webPrompts;  // the model's prompts for web pages
   std::unique_ptr<TTabSheet> tshHistory;
   HWND lblHistoryFilter = nullptr;
   HWND edtHistoryFilter = nullptr;

@@ -30,6 +30,7 @@ inline constexpr POINT kMinOnExitPlace{16, 152};
 inline constexpr SIZE kMinOnExitSize{121, 17};
 inline constexpr int kSwitchStep = 6;  // between the check boxes below "Minimize on exit"
 inline constexpr SIZE kSwitchSize{160, 17};
+inline constexpr int kKeepPrintedRowHeight = 21;  // "Keep printed jobs"' box, below the switches
 
 // Where a window designed at designed goes: there, where it lies wholly on the work area of the
 // monitor nearest it; otherwise as little away from there as keeps it on that area, made smaller
@@ -153,6 +154,7 @@ void TfrmQuillaven::BuildUnattendedSwitches() {
     top += s(kSwitchSize.cy + kSwitchStep);
   }
   BuildKeepPrinted(top + s(kSwitchStep));
+  BuildWebPrint(top + s(kSwitchStep) + s(kKeepPrintedRowHeight + 2 * kSwitchStep));
 }
 
 // Install and Uninstall, then the two scope buttons, at their designed places inside the group,

@@ -87,6 +87,9 @@ std::string KindDetails(HWND window) {
   } else if (IsClass(window, PROGRESS_CLASSA)) {
     if (const auto position = Ask(window, PBM_GETPOS))
       details += " position=" + std::to_string(*position);
+  } else if (IsClass(window, WC_LISTBOXA)) {
+    details += " selected=" + std::to_string(SelectedItem(window)) +
+               " items=" + std::to_string(ItemCount(window));
   } else if (IsClass(window, WC_TABCONTROLA)) {
     details += " selected=" + std::to_string(SelectedTab(window)) + " tabs=";
     std::string separator;
@@ -136,6 +139,16 @@ bool IsRadioButton(HWND window) {
 }
 
 std::optional<LRESULT> CheckState(HWND window) { return Ask(window, BM_GETCHECK); }
+
+int ItemCount(HWND listBox) {
+  const auto count = Ask(listBox, LB_GETCOUNT);
+  return count && *count != LB_ERR ? static_cast<int>(*count) : -1;
+}
+
+int SelectedItem(HWND listBox) {
+  const auto selected = Ask(listBox, LB_GETCURSEL);
+  return selected && *selected != LB_ERR ? static_cast<int>(*selected) : -1;
+}
 
 std::vector<std::string> TabTexts(HWND tabControl) {
   std::vector<std::string> texts;

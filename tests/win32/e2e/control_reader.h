@@ -23,10 +23,15 @@ std::optional<LRESULT> CheckState(HWND window);
 // The texts of a tab control's tabs, read through memory lent in the control's process; empty
 // when the process cannot be reached.
 std::vector<std::string> TabTexts(HWND tabControl);
+// How many items a list box holds, -1 for no answer. (Their texts are not read: Wine carries no
+// list box text between processes.)
+int ItemCount(HWND listBox);
+// The selected item's index in a list box, -1 for none or no answer.
+int SelectedItem(HWND listBox);
 // The selected tab's index, -1 for none or no answer.
 int SelectedTab(HWND tabControl);
 // One line about the window: class, "text", id, and what its kind of control shows (hidden,
-// disabled, ticked, position, tabs).
+// disabled, ticked, position, tabs, items' count).
 std::string Describe(HWND window);
 // The window's place on the screen: WIDTHxHEIGHT+LEFT+TOP.
 std::string ScreenRect(HWND window);

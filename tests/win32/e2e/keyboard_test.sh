@@ -9,8 +9,10 @@ e2e_prefix
 e2e_app
 
 TABS=SysTabControl32#200
-# The page's controls that take the focus, in their order on the page: "CLASS#ID".
-EXPECTED=(Button#201 Button#202 Button#203 Edit#205 Button#206 Button#208 Button#209 Edit#211)
+# The page's controls that take the focus, in their order on the page: "CLASS#ID" ("Remove" waits
+# for an origin selected in the list before it does).
+EXPECTED=(Button#201 Button#202 Button#203 Edit#205 Button#206 Button#208 Button#209 Edit#211
+  Button#217 ListBox#219)
 # step_of: "CLASS#ID" of a control, from the driver's description of it (CLASS "TEXT" id=ID ...).
 step_of() { sed -E 's/^([^ ]+) .* id=([0-9]+)( .*)?$/\1#\2/'; }
 

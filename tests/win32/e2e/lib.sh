@@ -83,13 +83,14 @@ show_failure_context() {
 }
 
 # A private X server in a socket folder of this mount namespace alone, so no other test's server
-# meets it; with "tray", trayer as the tray host.
+# meets it; with "tray", trayer as the tray host. It never resets when its last client leaves,
+# which would refuse a client that connects meanwhile.
 e2e_display() {
   mkdir -p /tmp/.X11-unix
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
   local fifo=$WORK/display.fifo number
   mkfifo "$fifo"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -nolock 5>"$fifo" >"$WORK/xvfb.out" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -nolock -noreset 5>"$fifo" >"$WORK/xvfb.out" 2>&1 &
   CHILDREN+=($!)
   if ! read -r -t 30 number <"$fifo"; then
     echo "Xvfb did not start within 30 s:" >&2

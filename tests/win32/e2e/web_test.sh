@@ -2,7 +2,8 @@
 # The endpoint for web pages in the Windows program under Wine, reached by a Linux client in the
 # test's namespace: no port without "Let web pages print"; with it, port 37052 on 127.0.0.1
 # answers, a rebound Host is refused, and a request whose sender the system does not name (Wine
-# gives no owning process for any connection) is refused too, each with its run-log line.
+# names no owning process for a Linux program's connection) is refused too, each with its run-log
+# line. A Windows program's requests: web_client_test.sh.
 source "$(dirname "$0")/lib.sh"
 
 e2e_display
