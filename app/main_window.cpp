@@ -115,7 +115,8 @@ void MainWindow::OpenWebEndpoint() {
   if (services_.webOwners == nullptr || services_.recordReplacer == nullptr) return;
   auto web = std::make_unique<WebEndpoint>(
       WebEndpointServices{loop_, jobs_, services_.printers, *services_.webOwners,
-                          *services_.recordReplacer, paths_.JobsDir},
+                          *services_.recordReplacer, paths_.JobsDir, record_.get(),
+                          services_.jobs.printing},
       WordsValue(kWebOrigins),
       [this](const std::set<std::string>& allowed) { KeepWebOrigins(allowed); },
       services_.webOptions);

@@ -15,6 +15,10 @@ namespace {
 
 using json = nlohmann::json;
 
+RecordTime Now() {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
 WebAnswer Error(int status, const std::string& reason) {
   return WebAnswer::Json(status, json{{"error", reason}}.dump());
 }
@@ -100,14 +104,34 @@ WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::stri
           options, services.owners, *this, [this] { return access_.Allowed(); },
           [this](const std::string& line) {
             services_.loop.Post(lifetime_.Guard([line] { ToLog(kLogChannel, line); }));
-          }) {}
+          }),
+      printerStates_(services.printers, services.printing) {}
 
 WebEndpoint::~WebEndpoint() { Stop(); }
 
 void WebEndpoint::Start() {
+  FollowListed();
   server_.Start();
   services_.jobs.AddObserver(*this);
   observing_ = true;
+}
+
+// A listed job the record knows as a web page's (its origin set as it was listed) is followed as
+// if it had come in this run.
+void WebEndpoint::FollowListed() {
+  if (services_.record == nullptr) return;
+  for (std::size_t i = 0; i < services_.jobs.Count(); ++i) {
+    JobPanel& panel = services_.jobs[i];
+    if (panel.Origin() != JobOrigin::kWeb || panel.Hidden() || book_.OfPanel(panel)) continue;
+    const auto entry = services_.record->WebJobOfTicket(panel.GetTicketFileName());
+    if (!entry) continue;
+    // Listed again, it prints again unless it printed, or the spooler is asked about it.
+    WebJob job = WebJobBook::FromRecord(*entry);
+    if (job.state != "printed" && job.state != "printing") job.state = "listed";
+    if (panel.Printing()) job.state = "printing";
+    job.panel = &panel;
+    book_.Add(std::move(job));
+  }
 }
 
 void WebEndpoint::Stop() {
@@ -129,7 +153,7 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
                    std::string(WebClientScript::Text()),
                    nullptr});
   if (request.path == kWebAccessPath) return AskAccess(request, answer);
-  if (request.path == kWebPrintersPath) return onWindow([this] { return Printers(); });
+  if (request.path == kWebPrintersPath) return Printers(answer);
   // A job is written on a writer's thread: jobs from several pages are flushed side by side.
   if (request.path == kWebJobsPath)
     return writers_.Write([this, request, answer] { SendJob(request, answer); });
@@ -158,15 +182,20 @@ void WebEndpoint::AskAccess(const WebRequest& request,
   }));
 }
 
-WebAnswer WebEndpoint::Printers() {
-  std::vector<std::string> names;
-  int errorCode = 0;
-  if (!services_.printers.EnumPrinters(names, errorCode))
-    return Error(503, "the print service did not list its printers");
-  json printers = json::array();
-  for (const auto& name : names)
-    printers.push_back({{"name", name}, {"state", "unknown"}, {"default", false}});
-  return WebAnswer::Json(200, json{{"printers", printers}}.dump());
+// Asked on the printer states' thread, so neither the window nor the server waits for the
+// spooler; answered through the window's thread, as every other answer.
+void WebEndpoint::Printers(const std::function<void(WebAnswer)>& answer) {
+  printerStates_.Ask([this, answer](const std::optional<std::vector<WebPrinter>>& listed) {
+    WebAnswer given = Error(503, "the print service did not list its printers");
+    if (listed) {
+      json printers = json::array();
+      for (const auto& printer : *listed)
+        printers.push_back(
+            {{"name", printer.name}, {"state", printer.state}, {"default", printer.isDefault}});
+      given = WebAnswer::Json(200, json{{"printers", printers}}.dump());
+    }
+    services_.loop.Post(lifetime_.Guard([answer, given] { answer(given); }));
+  });
 }
 
 // The job's bytes become its data file, then its ticket: both flushed, so a listed job is whole on
@@ -183,17 +212,19 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   job.name = ask->name;
   job.printer = ask->printer;
   job.copies = ask->copies;
-  // The ticket is named after its data file, as every ticket is, so the job's deletion finds it.
+  if (services_.record != nullptr)
+    while (services_.record->Find(job.id)) job.id = WebJobBook::NewId();
+  // The ticket is the data file's name and ".job", as every ticket is: printed with "Delete afte
+  // printing", both go.
   const std::string dataPath = services_.jobsDir + "web-" + job.id + ".dat";
   const std::string ticketPath = dataPath + ".job";
   // The same key again answers the first job, and nothing is written or printed.
-  if (!key.empty()) {
+  if (services_.record != nullptr) {
+    if (!WriteDown(job, key, ticketPath, answer)) return;
+  } else if (!key.empty()) {
     if (const auto first = book_.Reserve(job.origin, key, job.id)) {
-      services_.loop.Post(lifetime_.Guard([this, answer, id = *first, origin = job.origin] {
-        const WebJob* listed = book_.Find(id, origin);
-        answer(WebAnswer::Json(
-            200, json{{"id", id}, {"state", listed ? listed->state : "listed"}}.dump()));
-      }));
+      services_.loop.Post(lifetime_.Guard(
+          [this, answer, id = *first, origin = job.origin] { answer(FirstJob(id, origin)); }));
       return;
     }
   }
@@ -208,7 +239,15 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
          {ticketPath, "name=" + job.name + "\nprinter=" + job.printer + "\nfile=" + dataPath +
                           "\ncopies=" + std::to_string(job.copies) + "\n"}});
   } catch (const Exception& error) {
-    if (!key.empty()) book_.Release(job.origin, key);
+    if (services_.record != nullptr) {
+      try {
+        services_.record->WebJobDropped(job.id, Now());
+      } catch (const Exception&) {
+        // The key then names a job that never reached the list: a later run frees it.
+      }
+    } else if (!key.empty()) {
+      book_.Release(job.origin, key);
+    }
     services_.loop.Post(lifetime_.Guard([this, ticketPath, message = error.Message()] {
       services_.jobs.ForgetExpected(ticketPath);
       ToLog(kLogChannel, message);
@@ -220,8 +259,48 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   }));
 }
 
+// The job's record line is on disk before it is listed, its listing line before the answer. The
+// watch of the jobs folder may have listed the ticket first: the record made it the page's job.
+bool WebEndpoint::WriteDown(const WebJob& job, const std::string& key,
+                            const std::string& ticketPath,
+                            const std::function<void(WebAnswer)>& answer) {
+  WebJobRecord::Sent sent;
+  try {
+    sent = services_.record->WebJobSent(
+        {job.id, job.origin, key, ticketPath, job.name, job.printer, job.copies, Now()});
+  } catch (const Exception& error) {
+    services_.loop.Post(
+        lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
+    answer(Error(507, "the job could not be recorded"));
+    return false;
+  }
+  if (sent.first) return true;
+  // A first job still on its way into the list may yet fail: the page asks again.
+  if (sent.pending)
+    answer(Error(503, "the first job of this key is still being listed"));
+  else
+    services_.loop.Post(lifetime_.Guard(
+        [this, answer, id = sent.id, origin = job.origin] { answer(FirstJob(id, origin)); }));
+  return false;
+}
+
+WebAnswer WebEndpoint::FirstJob(const std::string& id, const std::string& origin) {
+  const auto first = Known(id, origin);
+  return WebAnswer::Json(200, json{{"id", id}, {"state", first ? first->state : "listed"}}.dump());
+}
+
+std::optional<WebJob> WebEndpoint::Known(const std::string& id, const std::string& origin) {
+  if (const WebJob* job = book_.Find(id, origin)) return *job;
+  if (services_.record == nullptr) return std::nullopt;
+  const auto entry = services_.record->Find(id);
+  // Listed again as "Print again" lists it, it is still the page's job.
+  if (!entry || entry->site.empty() || entry->site != origin) return std::nullopt;
+  return WebJobBook::FromRecord(*entry);
+}
+
 WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
-  services_.jobs.AddJob(ticketPath, JobOrigin::kWeb, job.origin);
+  if (!services_.jobs.FindJobPanel(ticketPath))
+    services_.jobs.AddJob(ticketPath, JobOrigin::kWeb, job.origin);
   job.panel = services_.jobs.FindJobPanel(ticketPath);
   const WebJob& listed = book_.Add(std::move(job));
   Publish(listed);
@@ -229,14 +308,21 @@ WebAnswer WebEndpoint::ListJob(WebJob job, const std::string& ticketPath) {
 }
 
 WebAnswer WebEndpoint::JobState(const std::string& id, const std::string& origin) {
-  const WebJob* job = book_.Find(id, origin);
+  const auto job = Known(id, origin);
   if (!job) return Error(404, "no such job");
   return WebAnswer::Json(200, WebJobJson(*job));
 }
 
+// A job of an earlier run that is not listed any more has ended one way or another: there is
+// nothing left to delete or cancel.
 WebAnswer WebEndpoint::DeleteJob(const std::string& id, const std::string& origin) {
   WebJob* job = book_.Find(id, origin);
-  if (!job) return Error(404, "no such job");
+  if (!job) {
+    const auto earlier = Known(id, origin);
+    if (!earlier) return Error(404, "no such job");
+    if (earlier->state == "printed") return Error(409, "the job has printed");
+    return WebAnswer::Json(200, WebJobJson(*earlier));
+  }
   if (job->state == "printed") return Error(409, "the job has printed");
   if (job->panel && job->panel->Printing()) {
     job->panel->Cancel();
@@ -273,13 +359,31 @@ void WebEndpoint::Publish(const WebJob& job) {
   for (auto i = first; i != last; ++i) i->second->Send(text);
 }
 
+// A job an earlier run left with the spooler ends without a press of this run: the record says
+// what the spooler answered, and the panel's status shows it.
 void WebEndpoint::JobChanged(JobPanel& panel, JobChange what) {
+  if (what == JobChange::kStatus) return EndedEarlier(panel);
   if (what != JobChange::kPrinting) return;
   WebJob* job = book_.OfPanel(panel);
   if (job && panel.Printing() && job->state == "listed") {
     job->state = "printing";
     Publish(*job);
   }
+}
+
+void WebEndpoint::EndedEarlier(JobPanel& panel) {
+  WebJob* job = book_.OfPanel(panel);
+  if (!job || services_.record == nullptr || panel.Printing() ||
+      (job->state != "listed" && job->state != "printing"))
+    return;
+  const auto entry = services_.record->Find(job->id);
+  if (!entry || entry->outcome == JobOutcome::ListedOnly || entry->copiesOutstanding) return;
+  WebJob ended = WebJobBook::FromRecord(*entry);
+  if (ended.state == job->state) return;
+  job->state = ended.state;
+  job->printed = ended.printed;
+  job->error = ended.error;
+  Publish(*job);
 }
 
 void WebEndpoint::PressEnded(JobPanel& panel, const PressEnd& end) {

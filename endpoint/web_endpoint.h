@@ -14,12 +14,14 @@
 #include "endpoint/web_access.h"
 #include "endpoint/web_job_book.h"
 #include "endpoint/web_job_writers.h"
+#include "endpoint/web_printer_states.h"
 #include "endpoint/web_server.h"
 #include "intake/job_list.h"
 #include "interfaces/connection_owners.h"
 #include "interfaces/event_loop.h"
 #include "interfaces/file_replacer.h"
 #include "interfaces/printer_catalog.h"
+#include "record/web_job_record.h"
 
 namespace quillaven {
 
@@ -32,10 +34,15 @@ inline constexpr std::size_t kWebMaxKeyLength = 200;
 struct WebEndpointServices {
   EventLoop& loop;
   JobList& jobs;
-  PrinterCatalog& printers;
+  PrinterCatalog& printers;  // the endpoint's alone once it starts
   const ConnectionOwners& owners;
   const FileReplacer& files;  // writes a job's data file and ticket, flushed to disk
   std::string jobsDir;        // ends in its separator
+  // Keeps each job's key and state across runs, each written before the page is answered; none:
+  // they are kept in memory for the run.
+  WebJobRecord* record = nullptr;
+  // Tells each printer's state to pages; none: every state is unknown.
+  const PrintService* printing = nullptr;
 };
 
 class WebEndpoint : public WebHandler, public JobListObserver {
@@ -49,7 +56,9 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   // Stops first.
   ~WebEndpoint() override;
 
-  // Opens the port and observes the job list. Throws ESocketError when it cannot be listened on.
+  // Opens the port and observes the job list; the web pages' jobs listed already (those an
+  // earlier run left, which the record knows) are followed as this run's. Throws ESocketError
+  // when it cannot be listened on.
   void Start();
   // Closes the port, waits for the jobs being written; the job list is observed no more. On the
   // window's thread.
@@ -67,9 +76,20 @@ class WebEndpoint : public WebHandler, public JobListObserver {
 
  private:
   void SendJob(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
+  // Writes job down in the record before its files; false when the key names a job already (then
+  // answered) or the record cannot be written (answered too).
+  bool WriteDown(const WebJob& job, const std::string& key, const std::string& ticketPath,
+                 const std::function<void(WebAnswer)>& answer);
+  // The first job of a key sent again, on the window's thread.
+  WebAnswer FirstJob(const std::string& id, const std::string& origin);
+  // The job id of origin, as this run follows it or the record keeps it; none otherwise.
+  std::optional<WebJob> Known(const std::string& id, const std::string& origin);
+  void FollowListed();
+  // panel's job, of an earlier run, ended as the record says.
+  void EndedEarlier(JobPanel& panel);
   // On the window's thread.
   void AskAccess(const WebRequest& request, const std::function<void(WebAnswer)>& answer);
-  WebAnswer Printers();
+  void Printers(const std::function<void(WebAnswer)>& answer);
   WebAnswer ListJob(WebJob job, const std::string& ticketPath);
   WebAnswer JobState(const std::string& id, const std::string& origin);
   WebAnswer DeleteJob(const std::string& id, const std::string& origin);
@@ -92,6 +112,8 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   Lifetime lifetime_;
   WebJobWriters writers_;
   WebServer server_;
+  // The printers asked about; last, so its thread ends before the rest goes.
+  WebPrinterStates printerStates_;
 };
 
 // What a page's POST /v1/jobs asks, from its headers.

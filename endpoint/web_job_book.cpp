@@ -26,6 +26,41 @@ std::string WebJobBook::NewId() {
   return id;
 }
 
+// The record's outcome as a page's state: copies handed over with no end yet, or left with the
+// spooler, are still printing as far as the page can know.
+WebJob WebJobBook::FromRecord(const RecordEntry& entry) {
+  WebJob job;
+  job.id = entry.id;
+  job.origin = entry.site;
+  job.name = entry.siteName;
+  job.printer = entry.printer;
+  job.copies = entry.siteCopies > 0 ? entry.siteCopies : entry.copiesAsked;
+  job.printed = entry.copiesPrinted;
+  switch (entry.outcome) {
+    case JobOutcome::ListedOnly:
+      job.state = entry.filesDeleted ? "deleted" : "listed";
+      break;
+    case JobOutcome::Printed:
+      job.state = "printed";
+      break;
+    case JobOutcome::Failed:
+      job.state = "failed";
+      job.error = entry.reason;
+      break;
+    case JobOutcome::Cancelled:
+      job.state = "cancelled";
+      break;
+    case JobOutcome::LeftWithSpooler:
+      job.state = "printing";
+      break;
+    case JobOutcome::Deleted:
+      job.state = "deleted";
+      break;
+  }
+  if (entry.copiesOutstanding) job.state = "printing";
+  return job;
+}
+
 WebJob& WebJobBook::Add(WebJob job) {
   std::string id = job.id;
   return jobs_.insert_or_assign(std::move(id), std::move(job)).first->second;

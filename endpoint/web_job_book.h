@@ -1,6 +1,6 @@
-// WebJobBook: the jobs web pages sent in this run, by id, each with the origin that sent it and
-// what became of it, and the idempotency keys that name them. Kept in memory: the one place the
-// job record can later back, so keys and states outlive a restart.
+// WebJobBook: the jobs web pages sent that are listed in this run, by id, each with the origin that
+// sent it and what became of it; and, only when there is no job record, the idempotency keys that
+// name them. With a record, keys and the states of earlier runs' jobs are the record's.
 #pragma once
 
 #include <map>
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "record/record_entry.h"
 
 namespace quillaven {
 
@@ -44,6 +46,8 @@ class WebJobBook {
 
   // A new id: 16 hex digits, random, so ids of different runs do not meet. From any thread.
   static std::string NewId();
+  // What a page may know of the job the record keeps as entry, in no list.
+  static WebJob FromRecord(const RecordEntry& entry);
 
  private:
   std::map<std::string, WebJob> jobs_;

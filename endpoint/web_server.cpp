@@ -2,6 +2,7 @@
 // each loopback address, a connection object for each client, kept in the order they began to
 // wait so the longest waiting one makes room at the limit.
 #include "endpoint/web_server.h"
+#include "endpoint/listen_address.h"
 
 #include <atomic>
 #include <boost/asio.hpp>
@@ -426,6 +427,9 @@ void WebServer::State::Listen() {
     const tcp::endpoint where(address, port_ ? port_ : options_.port);
     acceptor->open(where.protocol(), error);
     if (!error && address.is_v6()) acceptor->set_option(asio::ip::v6_only(true), error);
+    // A start right after a crash listens again, though the crashed run's connections linger.
+    if (!error && ListenAddressReused())
+      acceptor->set_option(tcp::acceptor::reuse_address(true), error);
     if (!error) acceptor->bind(where, error);
     if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
     if (error) {

@@ -16,6 +16,8 @@ class PrinterCatalog {
   // The name the printer reports when it is opened and answers a query about itself; nothing
   // when it cannot be opened or does not answer.
   virtual std::optional<std::string> QueryPrinter(const std::string& name) = 0;
+  // The spooler's default printer; nothing when it has none, or does not answer in time.
+  virtual std::optional<std::string> DefaultPrinter() { return std::nullopt; }
 };
 
 }  // namespace quillaven

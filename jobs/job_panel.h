@@ -86,6 +86,9 @@ class JobPanel : private PressThreadListener, private PrinterWatchListener {
   // listed.
   void SetSender(std::string origin) { sender_ = std::move(origin); }
   const std::string& Sender() const { return sender_; }
+  // The job came from origin after all: the job record knows a job the scan found again as a web
+  // page's. Set as it is listed, before "Print new jobs at once" hears of it.
+  void SetOrigin(JobOrigin origin) { origin_ = origin; }
 
   // The copies box: what it shows, taken as the spin box reports it (a signed 16-bit number).
   int GetCopies() const { return static_cast<std::int16_t>(copies_); }

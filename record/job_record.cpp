@@ -79,10 +79,12 @@ void JobRecord::Open(RecordTime now, int keepDays) {
   const FileState read = ReadLines(
       path_, [&](RecordLine&& line, const std::string&) { whole.Apply(std::move(line)); });
   const RecordTime cutoff = now - std::chrono::hours(24) * std::max(keepDays, 0);
+  const RecordTime keyCutoff = std::min(cutoff, RecordTime(now - kWebKeyKept));
+  const auto kept = [&](const RecordEntry& entry) {
+    return RecordFold::Kept(entry, entry.key.empty() ? cutoff : keyCutoff);
+  };
   const auto& entries = whole.Entries();
-  const bool dropsNone = std::all_of(entries.begin(), entries.end(), [&](const RecordEntry& entry) {
-    return RecordFold::Kept(entry, cutoff);
-  });
+  const bool dropsNone = std::all_of(entries.begin(), entries.end(), kept);
   if (dropsNone && !read.skipped && !read.tornTail) {
     std::lock_guard lock(mutex_);
     fold_ = std::move(whole);
@@ -91,13 +93,13 @@ void JobRecord::Open(RecordTime now, int keepDays) {
   }
 
   // Second pass: the kept jobs' lines, as they were, into a new file that replaces the old.
-  std::unordered_set<std::string> kept;
+  std::unordered_set<std::string> keptIds;
   for (const auto& entry : entries)
-    if (RecordFold::Kept(entry, cutoff)) kept.insert(entry.id);
+    if (kept(entry)) keptIds.insert(entry.id);
   std::string text;
   RecordFold pruned;
   ReadLines(path_, [&](RecordLine&& line, const std::string& raw) {
-    if (!kept.count(line.Id())) return;
+    if (!keptIds.count(line.Id())) return;
     text += raw;
     text += '\n';
     pruned.Apply(std::move(line));
@@ -133,7 +135,43 @@ std::string JobRecord::NewId(RecordTime now) {
   }
 }
 
-void JobRecord::Listed(const RecordEntry& entry) { Append(RecordLine::Listed(entry)); }
+void JobRecord::Listed(const RecordEntry& entry) {
+  const std::string line = RecordLine::Listed(entry);
+  std::lock_guard lock(mutex_);
+  AppendLocked(line);
+  sending_.erase(entry.id);
+}
+
+// A key's job that never reached the list and is not on its way there in this run was cut short
+// by the run's end before its ticket was whole: it is marked deleted, and the key names the new
+// job.
+WebJobRecord::Sent JobRecord::WebJobSent(const WebSending& job) {
+  const std::string line = RecordLine::WebSent(job);
+  std::lock_guard lock(mutex_);
+  if (!job.key.empty()) {
+    if (const RecordEntry* first = fold_.Keyed(job.site, job.key)) {
+      const bool sending = sending_.count(first->id) > 0;
+      if (first->EverListed() || sending) return {first->id, false, sending};
+      if (!first->filesDeleted) AppendLocked(RecordLine::Deleted(first->id, job.at));
+    }
+  }
+  AppendLocked(line);
+  sending_.insert(job.id);
+  return {job.id, true, false};
+}
+
+void JobRecord::WebJobDropped(const std::string& id, RecordTime at) {
+  const std::string line = RecordLine::Deleted(id, at);
+  std::lock_guard lock(mutex_);
+  sending_.erase(id);
+  AppendLocked(line);
+}
+
+std::optional<RecordEntry> JobRecord::WebJobOfTicket(const std::string& ticketPath) const {
+  std::lock_guard lock(mutex_);
+  const RecordEntry* entry = fold_.WebTicket(ticketPath);
+  return entry ? std::optional(*entry) : std::nullopt;
+}
 
 void JobRecord::CopyHanded(const std::string& id, std::int64_t spoolerJob, RecordTime at) {
   Append(RecordLine::CopyHanded(id, spoolerJob, at));
@@ -149,8 +187,12 @@ void JobRecord::Deleted(const std::string& id, RecordTime at) {
 
 // The line folds in as it will be read back, so what the record holds is what a later run reads.
 void JobRecord::Append(const std::string& line) {
-  const auto parsed = RecordLine::Parse(std::string_view(line).substr(0, line.size() - 1));
   std::lock_guard lock(mutex_);
+  AppendLocked(line);
+}
+
+void JobRecord::AppendLocked(const std::string& line) {
+  const auto parsed = RecordLine::Parse(std::string_view(line).substr(0, line.size() - 1));
   try {
     appender_.AppendSynced(path_, tornTail_ ? "\n" + line : line);
   } catch (...) {

@@ -158,9 +158,21 @@ void JobRecorder::JobListed(JobPanel& panel) {
   const RecordTime now = Now();
   RecordedFile data;
   std::optional<RecordEntry> earlier;
+  // A web page's job is written down before its files, under a ticket of its own: listed for the
+  // first time, by the endpoint or, after an end cut it short, by a later start, it is that job,
+  // whatever file of an earlier job its data file may resemble.
+  earlier = record_->WebJobOfTicket(job.TicketFileName());
   if (job.DataIdentity() && job.DataStamp()) {
     data = {*job.DataIdentity(), job.DataStamp()->size, job.DataStamp()->modified};
-    earlier = record_->SameFile(data);
+    if (!earlier) earlier = record_->SameFile(data);
+  }
+  // A web page's job the scan or the watch finds again is still the page's: it prints as the
+  // page asked, whatever "Print new jobs at once" says, and its panel names the page's origin
+  // with its next status.
+  if (earlier && earlier->origin == JobOrigin::kWeb &&
+      (panel.Origin() == JobOrigin::kScan || panel.Origin() == JobOrigin::kWatch)) {
+    panel.SetOrigin(JobOrigin::kWeb);
+    if (panel.Sender().empty()) panel.SetSender(earlier->site);
   }
   // Copies still with the spooler keep the count their press asked for, so a start cut short
   // before the spooler answers leaves the same question for the next one.
@@ -254,7 +266,8 @@ void JobRecorder::Answered(JobPanel& panel, const RecordEntry& earlier,
   // a start that cuts it short, or comes before it began, asks about all of them again and owes
   // what is still missing, no more.
   const bool printsRest = unsent > 0 && tally.aborted + tally.cancelled + tally.unknown == 0;
-  if (printsRest && onItsOwn_ != nullptr && printsOnItsOwn_) {
+  const bool unattended = printsOnItsOwn_ || panel.Origin() == JobOrigin::kWeb;
+  if (printsRest && onItsOwn_ != nullptr && unattended) {
     ToLog(kLogChannel, kUnsentCopiesPrinted + data);
     panel.SetCopies(unsent);
     panel.ShowEarlierOutcome("", false);

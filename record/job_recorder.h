@@ -1,7 +1,7 @@
 // JobRecorder: the job list's observer that keeps the job record: a line for every job listed,
 // each copy handed to the spooler, each press's end and each deletion; and, as a job is listed,
 // what the record says became of the same file before: a job printed, or whose copies were with
-// the spooler, is not printed again on its own.
+// the spooler, is not printed again on its own; a web page's job found again is the page's.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,8 @@ class JobRecorder : public JobListObserver {
   void SetRecord(std::shared_ptr<JobRecord> record);
   // printer ("Print new jobs at once") is told again of a job listed whose earlier copies the
   // spooler says never reached it whole, the others printed or waiting there: with its copies
-  // set to those, it prints them in its turn while printsOnItsOwn is set. None: such a job waits
-  // for Print.
+  // set to those, it prints them in its turn while printsOnItsOwn is set, or when a web page sent
+  // it. None: such a job waits for Print.
   void SetOnItsOwn(JobListObserver* printer);
   // "Print new jobs at once" is ticked or not.
   void SetPrintsOnItsOwn(bool on) { printsOnItsOwn_ = on; }

@@ -51,6 +51,15 @@ struct RecordEntry {
   RecordTime endedAt{};    // the last press's end
   RecordTime deletedAt{};
   RecordTime lastAt{};  // the newest line's time, by which the job ages
+  // A web page's job: the origin that sent it, its idempotency key (empty: none), and the name and
+  // copies it asked for; empty for every other job.
+  std::string site;
+  std::string key;
+  std::string siteName;
+  int siteCopies = 0;
+
+  // Whether the job ever reached the job list (a web page's job is written down before).
+  bool EverListed() const { return listedAt != RecordTime{}; }
 };
 
 }  // namespace quillaven

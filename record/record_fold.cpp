@@ -9,9 +9,13 @@ void RecordFold::Apply(RecordLine line) {
   const auto [at, added] = byId_.try_emplace(line.Id(), entries_.size());
   if (added) entries_.emplace_back();
   RecordEntry& entry = entries_[at->second];
-  const bool listed = line.LineKind() == RecordLine::Kind::Listed;
+  const RecordLine::Kind kind = line.LineKind();
   std::move(line).ApplyTo(entry);
-  if (listed) byFile_[entry.data] = at->second;
+  if (kind == RecordLine::Kind::Listed) byFile_[entry.data] = at->second;
+  if (kind == RecordLine::Kind::WebSent) {
+    if (!entry.key.empty()) byKey_[{entry.site, entry.key}] = at->second;
+    byWebTicket_[entry.ticketPath] = at->second;
+  }
 }
 
 void RecordFold::Reserve(std::size_t jobs) {
@@ -28,6 +32,16 @@ const RecordEntry* RecordFold::Find(const std::string& id) const {
 const RecordEntry* RecordFold::SameFile(const RecordedFile& file) const {
   const auto at = byFile_.find(file);
   return at == byFile_.end() ? nullptr : &entries_[at->second];
+}
+
+const RecordEntry* RecordFold::Keyed(const std::string& site, const std::string& key) const {
+  const auto at = byKey_.find({site, key});
+  return at == byKey_.end() ? nullptr : &entries_[at->second];
+}
+
+const RecordEntry* RecordFold::WebTicket(const std::string& ticketPath) const {
+  const auto at = byWebTicket_.find(ticketPath);
+  return at == byWebTicket_.end() ? nullptr : &entries_[at->second];
 }
 
 bool RecordFold::Kept(const RecordEntry& entry, RecordTime cutoff) {

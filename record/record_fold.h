@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "record/record_entry.h"
@@ -26,6 +28,10 @@ class RecordFold {
   // The job last listed with that data file (the same identity, size and modification time);
   // null when none was.
   const RecordEntry* SameFile(const RecordedFile& file) const;
+  // The web page's job last sent from site with key; null when none was.
+  const RecordEntry* Keyed(const std::string& site, const std::string& key) const;
+  // The web page's job whose ticket is ticketPath; null when none was sent there.
+  const RecordEntry* WebTicket(const std::string& ticketPath) const;
 
   // Whether a job stays when the record keeps what is newer than cutoff: its newest line is not
   // older, or copies of it may still be with the spooler (handed with no end, or left with it),
@@ -43,6 +49,9 @@ class RecordFold {
   std::vector<RecordEntry> entries_;
   std::unordered_map<std::string, std::size_t> byId_;
   std::unordered_map<RecordedFile, std::size_t, FileHash> byFile_;
+  // Web pages' jobs only: by their origin and key, and by their ticket.
+  std::map<std::pair<std::string, std::string>, std::size_t> byKey_;
+  std::unordered_map<std::string, std::size_t> byWebTicket_;
 };
 
 }  // namespace quillaven

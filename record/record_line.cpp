@@ -36,11 +36,12 @@ inline constexpr std::array<std::pair<JobOutcome, std::string_view>, 4> kEndOutc
     {JobOutcome::Cancelled, "cancelled"},
     {JobOutcome::LeftWithSpooler, "left-with-spooler"},
 }};
-inline constexpr std::array<std::pair<RecordLine::Kind, std::string_view>, 4> kKinds{{
+inline constexpr std::array<std::pair<RecordLine::Kind, std::string_view>, 5> kKinds{{
     {RecordLine::Kind::Listed, "listed"},
     {RecordLine::Kind::CopyHanded, "copy"},
     {RecordLine::Kind::Ended, "end"},
     {RecordLine::Kind::Deleted, "deleted"},
+    {RecordLine::Kind::WebSent, "web"},
 }};
 
 template <typename Value, std::size_t N>
@@ -279,6 +280,19 @@ std::string RecordLine::Deleted(const std::string& id, RecordTime at) {
   return LineWriter(Kind::Deleted).Field("id", id).Number("at", Milliseconds(at)).Finish();
 }
 
+std::string RecordLine::WebSent(const WebSending& job) {
+  return LineWriter(Kind::WebSent)
+      .Field("id", job.id)
+      .Number("at", Milliseconds(job.at))
+      .Field("site", job.site)
+      .Field("key", job.key)
+      .Field("ticket", job.ticketPath)
+      .Field("name", job.name)
+      .Field("printer", job.printer)
+      .Number("asked", job.copies)
+      .Finish();
+}
+
 std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
   // The marker, the kind, and the checksum over all before the last tab.
   const auto lastTab = line.rfind('\t');
@@ -352,6 +366,23 @@ std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
     }
     case Kind::Deleted:
       break;
+    case Kind::WebSent: {
+      const auto site = fields.Text("site"), key = fields.Text("key");
+      const auto ticket = fields.Text("ticket"), name = fields.Text("name");
+      const auto printer = fields.Text("printer");
+      const auto asked = fields.Count<int>("asked");
+      if (!site || site->empty() || !key || !ticket || !name || !printer || !asked)
+        return std::nullopt;
+      RecordEntry& entry = parsed.entry_;
+      entry.origin = JobOrigin::kWeb;
+      entry.site = *site;
+      entry.key = *key;
+      entry.ticketPath = *ticket;
+      entry.name = *name;
+      entry.printer = *printer;
+      entry.siteCopies = *asked;
+      break;
+    }
   }
   return parsed;
 }
@@ -397,6 +428,20 @@ void RecordLine::Fold(Line&& line, RecordEntry& entry) {
       entry.filesDeleted = true;
       entry.deletedAt = at;
       if (entry.outcome == JobOutcome::ListedOnly) entry.outcome = JobOutcome::Deleted;
+      break;
+    case Kind::WebSent:
+      // What the page sent stands for the job until it is listed; its origin and key stay.
+      entry.origin = JobOrigin::kWeb;
+      entry.site = std::forward<Line>(line).entry_.site;
+      entry.key = std::forward<Line>(line).entry_.key;
+      entry.siteCopies = listing.siteCopies;
+      entry.siteName = listing.name;
+      if (!entry.EverListed()) {
+        entry.name = std::forward<Line>(line).entry_.name;
+        entry.printer = std::forward<Line>(line).entry_.printer;
+        entry.ticketPath = std::forward<Line>(line).entry_.ticketPath;
+        entry.copiesAsked = listing.siteCopies;
+      }
       break;
   }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "record/record_entry.h"
+#include "record/web_job_record.h"
 
 namespace quillaven {
 
@@ -27,7 +28,7 @@ inline constexpr std::string_view kRecordLineMarker = "rec1";
 
 class RecordLine {
  public:
-  enum class Kind { Listed, CopyHanded, Ended, Deleted };
+  enum class Kind { Listed, CopyHanded, Ended, Deleted, WebSent };
 
   // The line (with its line feed) for a job listed, as entry describes it (its id, origin, name,
   // printer, paths, data file, copies asked and listedAt).
@@ -39,6 +40,9 @@ class RecordLine {
   static std::string Ended(const std::string& id, const PressEnd& end);
   // The line for job id's files deleted.
   static std::string Deleted(const std::string& id, RecordTime at);
+  // The line for a job a web page sent, written before its files: its origin, its key, its
+  // ticket's path and what the page asked for.
+  static std::string WebSent(const WebSending& job);
 
   // What a line says (without its line feed); none when it is not a whole line of this format:
   // another version's, cut short, its checksum wrong, a field missing or malformed.
@@ -51,7 +55,8 @@ class RecordLine {
 
   // Folds this line into entry, the latest state of its job: a listing sets what the job is, a
   // copy handed after an end starts a new press, an end sets the press's outcome, a deletion marks
-  // the files gone (and the job deleted when it was never pressed).
+  // the files gone (and the job deleted when it was never pressed), a web page's sending names the
+  // page's origin and key (and what the job is, until it is listed).
   void ApplyTo(RecordEntry& entry) const&;
   // The same, its texts moved into entry.
   void ApplyTo(RecordEntry& entry) &&;

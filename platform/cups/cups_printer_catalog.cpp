@@ -47,8 +47,10 @@ ipp_t* CupsPrinterCatalog::Ask(ipp_t* request, int& status) {
   return response;
 }
 
+// A new list starts a new report: the scheduler is asked again.
 bool CupsPrinterCatalog::EnumPrinters(std::vector<std::string>& names, int& errorCode) {
   names.clear();
+  unanswered_ = false;
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-name");
@@ -78,6 +80,21 @@ std::optional<std::string> CupsPrinterCatalog::QueryPrinter(const std::string& n
   }
   ippDelete(response);
   return reported;
+}
+
+std::optional<std::string> CupsPrinterCatalog::DefaultPrinter() {
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "printer-name");
+  int status = 0;
+  ipp_t* response = Ask(request, status);
+  std::optional<std::string> name;
+  if (response != nullptr && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (ipp_attribute_t* printer = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+      name = ippGetString(printer, 0, nullptr);
+  }
+  ippDelete(response);
+  return name;
 }
 
 }  // namespace quillaven

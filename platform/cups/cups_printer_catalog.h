@@ -12,7 +12,8 @@ struct _ipp_s;
 namespace quillaven {
 
 // Each question waits at most kQuestionBound; once one has gone unanswered, the scheduler is not
-// asked again and the later questions fail at once, so the whole report stays short.
+// asked again until the next list is asked for, and the later questions fail at once, so the
+// whole report stays short.
 class CupsPrinterCatalog : public PrinterCatalog {
  public:
   // server: the scheduler's socket path or host[:port]; empty: the one the CUPS library picks
@@ -27,6 +28,9 @@ class CupsPrinterCatalog : public PrinterCatalog {
   // The queue's name when the scheduler answers Get-Printer-Attributes for it; nothing when the
   // queue is unknown, the name empty, the query refused (by policy, for instance) or unanswered.
   std::optional<std::string> QueryPrinter(const std::string& name) override;
+  // The scheduler's default queue (CUPS-Get-Default); nothing when it has none, or the question
+  // is refused or unanswered.
+  std::optional<std::string> DefaultPrinter() override;
 
  private:
   // Asks request (taking it); the response or null, status the scheduler's or library's code.

@@ -69,6 +69,16 @@ std::optional<std::string> AskPrinterName(std::string name) {
   return reported;
 }
 
+std::optional<std::string> AskDefaultPrinter() {
+  DWORD size = 0;
+  GetDefaultPrinterA(nullptr, &size);
+  if (size == 0) return std::nullopt;
+  std::string name(size, '\0');
+  if (!GetDefaultPrinterA(name.data(), &size)) return std::nullopt;
+  name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+  return name;
+}
+
 }  // namespace
 
 bool Win32PrinterCatalog::EnumPrinters(std::vector<std::string>& names, int& errorCode) {
@@ -90,6 +100,11 @@ std::optional<std::string> Win32PrinterCatalog::QueryPrinter(const std::string& 
   if (name.empty()) return std::nullopt;
   return calls_
       .Call<std::optional<std::string>>([name] { return AskPrinterName(name); }, bounds_.question)
+      .value_or(std::nullopt);
+}
+
+std::optional<std::string> Win32PrinterCatalog::DefaultPrinter() {
+  return calls_.Call<std::optional<std::string>>(AskDefaultPrinter, bounds_.question)
       .value_or(std::nullopt);
 }
 

@@ -22,6 +22,9 @@ class Win32PrinterCatalog : public PrinterCatalog {
   // The name in the printer's level 2 record; nothing when it cannot be opened, does not answer,
   // or an earlier question is still unanswered.
   std::optional<std::string> QueryPrinter(const std::string& name) override;
+  // The user's default printer (GetDefaultPrinterA); nothing when there is none, or the spooler
+  // does not answer in time.
+  std::optional<std::string> DefaultPrinter() override;
 
  private:
   SpoolerBounds bounds_;

@@ -316,5 +316,85 @@ TEST_F(JobRecordTest, ARecordThatCannotBeReadIsAClearError) {
   EXPECT_THROW(direct.Open(kNow, 30), Exception);
 }
 
+WebSending Sending(const std::string& id, const std::string& key, RecordTime at) {
+  return {id, "https://shop.example", key, "/q/jobs/web-" + id + ".job", "Label\t4711", "cap", 3,
+          at};
+}
+
+// A web page's job is written down before its files, with its origin and key: the next run
+// finds it by key and by ticket, and the page's name and copies stand beside the listing's.
+TEST_F(JobRecordTest, AWebPagesJobAndItsKeyAreReadBackByTheNextRun) {
+  {
+    const auto record = Reopened();
+    EXPECT_TRUE(record->WebJobSent(Sending("w1", "order-1", kNow)).first);
+    RecordEntry listed = Listing("w1", kNow + 1s);
+    listed.origin = JobOrigin::kWeb;
+    listed.ticketPath = "/q/jobs/web-w1.job";
+    listed.name = "Label\t4711   ";
+    record->Listed(listed);
+    record->Ended("w1", testing::PressEndOf(PressOutcome::kPrinted, "", 3, 3, {4, 5, 6}, kNow + 2s,
+                                            kNow + 3s));
+    // Sent again in the same run: the first job, nothing written.
+    const auto again = record->WebJobSent(Sending("w2", "order-1", kNow + 4s));
+    EXPECT_FALSE(again.first);
+    EXPECT_FALSE(again.pending);
+    EXPECT_EQ(again.id, "w1");
+  }
+  const auto record = Reopened();
+  EXPECT_EQ(Ids(record), std::vector<std::string>{"w1"});
+  const auto again = record->WebJobSent(Sending("w3", "order-1", kNow + 5s));
+  EXPECT_FALSE(again.first);
+  EXPECT_EQ(again.id, "w1");
+  const auto entry = record->WebJobOfTicket("/q/jobs/web-w1.job");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->origin, JobOrigin::kWeb);
+  EXPECT_EQ(entry->site, "https://shop.example");
+  EXPECT_EQ(entry->key, "order-1");
+  EXPECT_EQ(entry->siteName, "Label\t4711");
+  EXPECT_EQ(entry->siteCopies, 3);
+  EXPECT_EQ(entry->name, "Label\t4711   ");
+  EXPECT_EQ(entry->outcome, JobOutcome::Printed);
+  // Another origin's key of the same text is its own.
+  WebSending other = Sending("w4", "order-1", kNow + 6s);
+  other.site = "https://other.example";
+  EXPECT_TRUE(record->WebJobSent(other).first);
+}
+
+// A key whose job is still on its way into the list is pending; one whose job an earlier run
+// never listed (its files were not whole) names no job: the job is marked deleted and the key
+// names the new one. A job whose files could not be written frees its key.
+TEST_F(JobRecordTest, AKeyWhoseJobNeverReachedTheListNamesTheNextJob) {
+  {
+    const auto record = Reopened();
+    EXPECT_TRUE(record->WebJobSent(Sending("w1", "order-1", kNow)).first);
+    const auto meanwhile = record->WebJobSent(Sending("w2", "order-1", kNow + 1s));
+    EXPECT_FALSE(meanwhile.first);
+    EXPECT_TRUE(meanwhile.pending);
+    EXPECT_EQ(meanwhile.id, "w1");
+    EXPECT_TRUE(record->WebJobSent(Sending("d1", "order-2", kNow)).first);
+    record->WebJobDropped("d1", kNow + 1s);
+    const auto freed = record->WebJobSent(Sending("d2", "order-2", kNow + 2s));
+    EXPECT_TRUE(freed.first);
+    EXPECT_EQ(freed.id, "d2");
+  }
+  const auto record = Reopened();
+  const auto next = record->WebJobSent(Sending("w3", "order-1", kNow + 5s));
+  EXPECT_TRUE(next.first);
+  EXPECT_EQ(next.id, "w3");
+  EXPECT_EQ(record->Find("w1")->outcome, JobOutcome::Deleted);
+  EXPECT_TRUE(record->WebJobSent(Sending("w4", "order-1", kNow + 6s)).pending);
+}
+
+// Keys outlive the days the record keeps, up to a day at the least.
+TEST_F(JobRecordTest, AWebPagesKeyIsKeptADayWhateverTheDays) {
+  {
+    const auto record = Reopened(0);
+    record->WebJobSent(Sending("keyed", "order-1", kNow - 23h));
+    record->WebJobSent(Sending("old", "order-2", kNow - 25h));
+    record->WebJobSent(Sending("unkeyed", "", kNow - 1h));
+  }
+  EXPECT_EQ(Ids(Reopened(0)), std::vector<std::string>{"keyed"});
+}
+
 }  // namespace
 }  // namespace quillaven

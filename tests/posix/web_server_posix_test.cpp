@@ -375,5 +375,27 @@ TEST_F(WebServerTest, RefusesARequestFromAnotherUser) {
   EXPECT_EQ(handler_.Served(), 0);
 }
 
+// A start right after a crash: the connections of the run before still hold the port (its side
+// closed them first, so they wait out their end), and the new server listens on it all the same.
+TEST_F(WebServerTest, ListensAgainOnThePortTheRunBeforeStillHeldConnectionsOn) {
+  StartServer();
+  const std::uint16_t port = server_->Port();
+  {
+    Client client("127.0.0.1", port);
+    client.Send("GET /v1/printers HTTP/1.1\r\nHost: " + host_ +
+                "\r\nOrigin: https://shop.example\r\n\r\n");
+    EXPECT_EQ(Status(client.ReadAnswer()), "HTTP/1.1 200 OK");
+    server_.reset();  // closes the connection from its side
+    EXPECT_EQ(client.ReadToClose(), "");
+  }
+  WebServerOptions options;
+  options.port = port;
+  WebServer again(
+      options, owners_, handler_, [] { return std::set<std::string>{kShop}; },
+      [this](const std::string& line) { lines_.Add(line); });
+  EXPECT_NO_THROW(again.Start());
+  EXPECT_EQ(again.Port(), port);
+}
+
 }  // namespace
 }  // namespace quillaven

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The endpoint for web pages in the real program against a private CUPS scheduler: no port unless
-# "Let web pages print" is set; a job sent printed byte for byte and its state followed to
-# "printed"; the same idempotency key answered with the first job and printed once; another
-# origin's job not found; a table of hostile requests each refused with a run-log line and nothing
-# printed; a request of another user; 200 idle connections while a job goes through.
+# "Let web pages print" is set; each printer's state and the default as the scheduler gives them; a
+# job sent printed byte for byte and its state followed to "printed"; the same idempotency key
+# answered with the first job and printed once; another origin's job not found; a table of hostile
+# requests each refused with a run-log line and nothing printed; a request of another user; 200
+# idle connections while a job goes through.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cupsd.sh"
 trap 'cupsd_cleanup; cleanup' EXIT
@@ -15,6 +16,7 @@ chmod 755 "$WORK"  # the other user's client must reach the helper
 
 cupsd_start
 cupsd_add_queue cap
+cupsd_add_queue spare
 OUT=$CUPSD_DIR/out/cap
 captures() { find "$OUT" -name '*.data' 2>/dev/null | wc -l; }
 has_captures() { [ "$(captures)" -ge "$1" ]; }
@@ -45,6 +47,21 @@ check "on 127.0.0.1 and [::1] only" bash -c \
 
 ask GET /v1/printers "Origin:$SHOP"
 check "printers listed" bash -c "[ '$STATUS' = 200 ] && grep -qF '\"name\":\"cap\"' <<<'$BODY'"
+# printer_is NAME STATE DEFAULT: the list says so of the printer.
+printer_is() {
+  ask GET /v1/printers "Origin:$SHOP" && /usr/bin/python3 -c '
+import json, sys
+printers = {p["name"]: p for p in json.loads(sys.argv[1])["printers"]}
+p = printers.get(sys.argv[2])
+sys.exit(0 if p and p["state"] == sys.argv[3] and str(p["default"]).lower() == sys.argv[4] else 1)
+' "$BODY" "$1" "$2" "$3"
+}
+check "an idle printer is idle, no default" printer_is spare idle false
+cupsdisable spare
+lpadmin -d spare
+check "a disabled printer is stopped, and the default" printer_is spare stopped true
+check "the other is idle and not the default" printer_is cap idle false
+cupsenable spare
 
 # The job events of this origin, as a page's EventSource reads them.
 curl -sN --max-time 120 -H "Origin: $SHOP" http://127.0.0.1:37052/v1/events >"$WORK/events" &
