@@ -1,5 +1,5 @@
 // WebEndpoint: each request checked for what the contract asks of it, then posted to the window's
-// thread; a job's files written and flushed on the server's thread before it is listed.
+// thread; a job's files written and flushed on a writer's thread before it is listed.
 #include "endpoint/web_endpoint.h"
 
 #include <nlohmann/json.hpp>
@@ -96,9 +96,10 @@ std::string WebJobJson(const WebJob& job) {
 
 WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
                          std::function<void(const std::set<std::string>&)> saveAllowed,
-                         WebServerOptions options)
+                         WebServerOptions options, std::size_t writers)
     : services_(services),
       access_(services.loop, std::move(allowed), std::move(saveAllowed)),
+      writers_(writers),
       server_(
           options, services.owners, *this, [this] { return access_.Allowed(); },
           [this](const std::string& line) {
@@ -135,6 +136,7 @@ void WebEndpoint::FollowListed() {
 
 void WebEndpoint::Stop() {
   server_.Stop();
+  writers_.Stop();
   if (observing_) services_.jobs.RemoveObserver(*this);
   observing_ = false;
 }
@@ -152,7 +154,9 @@ void WebEndpoint::Handle(const WebRequest& request, std::function<void(WebAnswer
                    nullptr});
   if (request.path == kWebAccessPath) return AskAccess(request, answer);
   if (request.path == kWebPrintersPath) return Printers(answer);
-  if (request.path == kWebJobsPath) return SendJob(request, answer);
+  // A job is written on a writer's thread: jobs from several pages are flushed side by side.
+  if (request.path == kWebJobsPath)
+    return writers_.Write([this, request, answer] { SendJob(request, answer); });
   if (request.path.compare(0, jobs.size(), jobs) == 0) {
     const std::string id = request.path.substr(jobs.size());
     if (request.method == "DELETE")
@@ -224,11 +228,16 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
       return;
     }
   }
+  // The ticket is expected before it is written: the watch of the jobs folder, which hears of it
+  // only later through the same loop, leaves it to this job.
+  services_.loop.Post(
+      lifetime_.Guard([this, ticketPath] { services_.jobs.ExpectJob(ticketPath); }));
   try {
-    services_.files.Replace(dataPath, request.body);
-    services_.files.Replace(ticketPath, "name=" + job.name + "\nprinter=" + job.printer +
-                                            "\nfile=" + dataPath +
-                                            "\ncopies=" + std::to_string(job.copies) + "\n");
+    // The data file first, so a ticket is never there without it; the folder flushed once.
+    services_.files.ReplaceAll(
+        {{dataPath, request.body},
+         {ticketPath, "name=" + job.name + "\nprinter=" + job.printer + "\nfile=" + dataPath +
+                          "\ncopies=" + std::to_string(job.copies) + "\n"}});
   } catch (const Exception& error) {
     if (services_.record != nullptr) {
       try {
@@ -239,8 +248,10 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
     } else if (!key.empty()) {
       book_.Release(job.origin, key);
     }
-    services_.loop.Post(
-        lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
+    services_.loop.Post(lifetime_.Guard([this, ticketPath, message = error.Message()] {
+      services_.jobs.ForgetExpected(ticketPath);
+      ToLog(kLogChannel, message);
+    }));
     return answer(Error(507, "the job could not be written"));
   }
   services_.loop.Post(lifetime_.Guard([this, answer, job = std::move(job), ticketPath]() mutable {

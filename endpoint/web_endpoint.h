@@ -13,6 +13,7 @@
 
 #include "endpoint/web_access.h"
 #include "endpoint/web_job_book.h"
+#include "endpoint/web_job_writers.h"
 #include "endpoint/web_printer_states.h"
 #include "endpoint/web_server.h"
 #include "intake/job_list.h"
@@ -47,10 +48,11 @@ struct WebEndpointServices {
 class WebEndpoint : public WebHandler, public JobListObserver {
  public:
   // allowed: the origins the user allowed (the WebOrigins setting's); saveAllowed keeps them
-  // each time the person allows one more.
+  // each time the person allows one more. writers: the threads that write jobs sent (0: the
+  // server's own).
   WebEndpoint(const WebEndpointServices& services, std::set<std::string> allowed,
               std::function<void(const std::set<std::string>&)> saveAllowed,
-              WebServerOptions options = {});
+              WebServerOptions options = {}, std::size_t writers = kWebJobWriters);
   // Stops first.
   ~WebEndpoint() override;
 
@@ -58,7 +60,8 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   // earlier run left, which the record knows) are followed as this run's. Throws ESocketError
   // when it cannot be listened on.
   void Start();
-  // Closes the port; the job list is observed no more. On the window's thread.
+  // Closes the port, waits for the jobs being written; the job list is observed no more. On the
+  // window's thread.
   void Stop();
   // The port listened on.
   std::uint16_t Port() const { return server_.Port(); }
@@ -107,6 +110,7 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   std::multimap<std::string, std::shared_ptr<WebStream>> streams_;
   bool observing_ = false;
   Lifetime lifetime_;
+  WebJobWriters writers_;
   WebServer server_;
   // The printers asked about; last, so its thread ends before the rest goes.
   WebPrinterStates printerStates_;

@@ -3,14 +3,21 @@
 #include "endpoint/web_job_book.h"
 
 #include <cstdint>
+#include <mutex>
 #include <random>
 
 namespace quillaven {
 
+// From any thread: the writers of jobs sent at once draw ids side by side.
 std::string WebJobBook::NewId() {
+  static std::mutex drawing;
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::uint64_t value = generator();
+  std::uint64_t value;
+  {
+    std::lock_guard lock(drawing);
+    value = generator();
+  }
   std::string id(16, '0');
   for (char& digit : id) {
     digit = kDigits[value & 15];

@@ -44,7 +44,7 @@ class WebJobBook {
   // From any thread: key of origin names no job again (its job could not be written).
   void Release(const std::string& origin, const std::string& key);
 
-  // A new id: 16 hex digits, random, so ids of different runs do not meet.
+  // A new id: 16 hex digits, random, so ids of different runs do not meet. From any thread.
   static std::string NewId();
   // What a page may know of the job the record keeps as entry, in no list.
   static WebJob FromRecord(const RecordEntry& entry);

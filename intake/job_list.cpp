@@ -36,6 +36,7 @@ JobList::~JobList() {
 
 void JobList::AddJob(const std::string& ticketPath, JobOrigin origin, const std::string& sender) {
   std::lock_guard lock(JobListLock());
+  if (!expected_.empty()) expected_.erase(NormalPath(ticketPath));
   ToLog(kLogChannel, "Add Job: " + ticketPath);
   panels_.push_back(std::make_unique<JobPanel>(ticketPath, origin, services_, observers_));
   JobPanel& panel = *panels_.back();
@@ -66,6 +67,7 @@ JobPanel* JobList::FindJobPanel(const std::string& ticketPath) const {
 // path leads nowhere. So do the paths of the few shown panels that never held their ticket.
 bool JobList::Listed(const std::string& ticketPath) const {
   if (ticketPath.empty()) return false;
+  if (!expected_.empty() && expected_.contains(NormalPath(ticketPath))) return true;
   const std::optional<FileIdentity> file = services_.jobs.files.IdentityOf(ticketPath);
   if (file) {
     const auto found = byTicketFile_.find(*file);
@@ -81,12 +83,18 @@ bool JobList::Listed(const std::string& ticketPath) const {
   });
 }
 
-// A ticket the job holds open keeps its number. One it let go (its press failed, say) may have
-// been deleted since, and the system may give its number to a new file at once: the number is
-// the job's only while the job's own path still leads to it.
+// A ticket the job holds open keeps its number. One it let go (it printed and left the new files
+// under its names, say) may have been deleted since, and the system may give its number to a new
+// file at once: the number is the job's only while the job's own path still leads to it.
 bool JobList::StillItsTicket(const JobPanel& panel, const FileIdentity& file) const {
   const Job& job = panel.TheJob();
   return job.TicketFileHeld() || services_.jobs.files.IdentityOf(job.TicketFileName()) == file;
+}
+
+void JobList::ExpectJob(const std::string& ticketPath) { expected_.insert(NormalPath(ticketPath)); }
+
+void JobList::ForgetExpected(const std::string& ticketPath) {
+  expected_.erase(NormalPath(ticketPath));
 }
 
 void JobList::ScanJobsDirectory(JobFileList& list) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,7 +44,13 @@ class JobList {
   // Whether the ticket at ticketPath is listed already, however the path is spelt: a shown job
   // holds the file it leads to, or it leads to no file and a job was listed from it (one that has
   // printed and gone, say). A new file under a listed job's name is not listed: it is a new job.
+  // Also for a ticket expected (below) until it is added.
   bool Listed(const std::string& ticketPath) const;
+  // The ticket at ticketPath is about to be written and then added by its writer (a web page's
+  // job): Listed says yes for it until AddJob adds it, so the watch of the jobs folder, which
+  // sees it arrive, does not list it first. ForgetExpected: it will not come after all.
+  void ExpectJob(const std::string& ticketPath);
+  void ForgetExpected(const std::string& ticketPath);
   // Re-reads list (the jobs folder) and adds a panel for each ticket in it that has none yet.
   // Raises EInOutError when the folder cannot be entered, or what AddJob raises.
   void ScanJobsDirectory(JobFileList& list);
@@ -78,6 +85,8 @@ class JobList {
   std::unordered_map<FileIdentity, JobPanel*, FileIdentity::Hash> byTicketFile_;
   // Panels listed without a hold on their ticket: Listed compares their paths.
   std::size_t unheldTickets_ = 0;
+  // The tickets expected, in their normal form.
+  std::set<std::string> expected_;
   // When the end's waits end; none until the end begins.
   std::optional<std::chrono::steady_clock::time_point> endDeadline_;
 };

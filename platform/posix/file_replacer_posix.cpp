@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -73,7 +74,7 @@ void KeepAttributes(int fd, const struct stat& old) {
   fchmod(fd, old.st_mode & 07777);
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
@@ -94,7 +95,8 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-void PosixFileReplacer::Replace(const std::string& path, const std::string& text) const {
+std::pair<std::string, std::string> PosixFileReplacer::Write(const std::string& path,
+                                                             std::string_view text) const {
   const auto target = LinkTarget(path);
   if (!target) throw EFCreateError(path);
   struct stat old {};
@@ -108,11 +110,44 @@ void PosixFileReplacer::Replace(const std::string& path, const std::string& text
   else if (newFileMode_)
     fchmod(fd, static_cast<mode_t>(*newFileMode_));
   const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || rename(name.c_str(), target->c_str()) != 0) {
+  if (close(fd) != 0 || !written) {
     unlink(name.c_str());
     throw EFCreateError(path);
   }
-  SyncFolder(FolderOf(*target));
+  return {name, *target};
+}
+
+void PosixFileReplacer::Replace(const std::string& path, const std::string& text) const {
+  ReplaceAll({{path, text}});
+}
+
+// Each file is written and renamed in turn, so one that fails leaves those before it replaced and
+// the rest as they were; the folders of those renamed are flushed all the same.
+void PosixFileReplacer::ReplaceAll(
+    const std::vector<std::pair<std::string, std::string_view>>& files) const {
+  std::vector<std::string> folders;
+  const auto syncFolders = [&folders] {
+    for (const auto& folder : folders) SyncFolder(folder);
+  };
+  for (const auto& [path, text] : files) {
+    std::pair<std::string, std::string> written;
+    try {
+      written = Write(path, text);
+    } catch (...) {
+      syncFolders();
+      throw;
+    }
+    const auto& [name, target] = written;
+    if (rename(name.c_str(), target.c_str()) != 0) {
+      unlink(name.c_str());
+      syncFolders();
+      throw EFCreateError(path);
+    }
+    const std::string folder = FolderOf(target);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  syncFolders();
 }
 
 }  // namespace quillaven

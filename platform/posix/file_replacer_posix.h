@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "interfaces/file_replacer.h"
 
@@ -19,8 +22,15 @@ class PosixFileReplacer : public FileReplacer {
   explicit PosixFileReplacer(unsigned newFileMode) : newFileMode_(newFileMode) {}
 
   void Replace(const std::string& path, const std::string& text) const override;
+  // Each new file is flushed before it is renamed over its old one; each folder once, at the end.
+  void ReplaceAll(
+      const std::vector<std::pair<std::string, std::string_view>>& files) const override;
 
  private:
+  // The new file for path, written and flushed under a name of its own; returns that name and
+  // the file it replaces.
+  std::pair<std::string, std::string> Write(const std::string& path, std::string_view text) const;
+
   std::optional<unsigned> newFileMode_;
 };
 

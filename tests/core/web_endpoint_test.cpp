@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "intake/auto_print.h"
+#include "intake/jobs_watch.h"
 #include "job_list_fixture.h"
 
 namespace quillaven {
@@ -43,6 +48,58 @@ class StreamFiles : public FileReplacer {
   void Replace(const std::string& path, const std::string& text) const override {
     std::ofstream(path, std::ios::binary) << text;
   }
+};
+
+// The jobs folder's watch as the system tells it: each ticket written is reported at once, and the
+// loop run until the watch has looked at it, as happens when the watch hears of a ticket before
+// its writer has listed it.
+class WatchedFiles : public FileReplacer, public FolderWatch {
+ public:
+  explicit WatchedFiles(testing::ManualEventLoop& loop) : loop_(loop) {}
+  void Replace(const std::string& path, const std::string& text) const override {
+    std::ofstream(path, std::ios::binary) << text;
+    if (!path.ends_with(".job") || !listener_ || !jobsWatch) return;
+    listener_->FilesArrived({std::filesystem::path(path).filename().string()});
+    EXPECT_TRUE(loop_.RunUntil([this] { return !jobsWatch->Gathering() && !loop_.RunOne(); },
+                               std::chrono::seconds(10)))
+        << "waited for the watch to look at " << path;
+  }
+  void Start(const std::string&, FolderWatchListener& listener) override { listener_ = &listener; }
+  void Stop() override { listener_ = nullptr; }
+  bool WriterDone(const std::string&) override { return true; }
+  std::chrono::milliseconds ArrivalQuiet() const override { return std::chrono::milliseconds(1); }
+
+  JobsWatch* jobsWatch = nullptr;
+
+ private:
+  testing::ManualEventLoop& loop_;
+  FolderWatchListener* listener_ = nullptr;
+};
+
+// Holds each file's write until another is being written beside it, for at most a few seconds:
+// how many were written at once, at most.
+class SideBySideFiles : public FileReplacer {
+ public:
+  void Replace(const std::string& path, const std::string& text) const override {
+    std::unique_lock lock(mutex_);
+    ++writing_;
+    most_ = std::max(most_, writing_);
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(3), [this] { return most_ >= 2; });
+    --writing_;
+    lock.unlock();
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  int Most() const {
+    std::lock_guard lock(mutex_);
+    return most_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int writing_ = 0;
+  mutable int most_ = 0;
 };
 
 std::string Read(const std::string& path) {
@@ -173,6 +230,61 @@ TEST_F(WebEndpointTest, AJobWithBadHeadersIsRefusedAndNothingWritten) {
       Ask(Job("x", {{"quillaven-copies", "10000"}, {"idempotency-key", std::string(200, '~')}}))
           .status,
       201);
+}
+
+// With "Watch the jobs folder" set, the watch hears of a web page's ticket as it lands in the
+// folder: the job is still listed once, as the page's, and answered.
+TEST_F(WebEndpointTest, AJobTheWatchSeesFirstIsListedOnceAsTheWebPagesJob) {
+  WatchedFiles files(loop_);
+  // Written on the calling thread, so the test plays the watch's look in between.
+  WebEndpoint endpoint{
+      {loop_, jobs_, printers_, owners_, files, folder_ / "jobs/"}, {kShop}, nullptr, AnyPort(), 0};
+  endpoint.Start();
+  JobsWatch watch(files, loop_, jobs_);
+  watch.Start(folder_ / "jobs/");
+  files.jobsWatch = &watch;
+  std::optional<WebAnswer> answer;
+  endpoint.Handle(Job("label"), [&answer](WebAnswer given) { answer = std::move(given); });
+  ASSERT_TRUE(loop_.RunUntil([&] { return answer.has_value(); }, 10s)) << "waited for the answer";
+  EXPECT_EQ(answer->status, 201) << answer->body;
+  ASSERT_EQ(jobs_.Count(), 1u);
+  EXPECT_EQ(jobs_[0].Origin(), JobOrigin::kWeb);
+  const auto lines = Logged();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("Add Job: "); }),
+            1);
+  files.jobsWatch = nullptr;
+  watch.Stop();
+  endpoint.Stop();
+}
+
+// Jobs sent at once from two pages are written side by side: the flush of one does not wait for
+// the other's. Both are listed and answered.
+TEST_F(WebEndpointTest, JobsSentAtOnceAreWrittenSideBySide) {
+  SideBySideFiles files;
+  WebEndpoint endpoint{
+      {loop_, jobs_, printers_, owners_, files, folder_ / "jobs/"}, {kShop}, nullptr, AnyPort()};
+  endpoint.Start();
+  std::vector<WebAnswer> answers;
+  std::mutex answered;
+  for (const char* body : {"one", "two"})
+    endpoint.Handle(Job(body), [&](WebAnswer given) {
+      std::lock_guard lock(answered);
+      answers.push_back(std::move(given));
+    });
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] {
+        std::lock_guard lock(answered);
+        return answers.size() == 2;
+      },
+      10s))
+      << "waited for both answers";
+  EXPECT_EQ(files.Most(), 2);
+  EXPECT_EQ(answers[0].status, 201);
+  EXPECT_EQ(answers[1].status, 201);
+  EXPECT_NE(Field(answers[0], "id"), Field(answers[1], "id"));
+  EXPECT_EQ(jobs_.Count(), 2u);
+  endpoint.Stop();
 }
 
 TEST_F(WebEndpointTest, TheSameKeyAgainAnswersTheFirstJobAndListsNothingMore) {

@@ -132,5 +132,30 @@ TEST_F(FileReplacerTest, WhatCannotBeReplacedRaisesTheCreateErrorAndStaysAsItWas
   }
 }
 
+// Files replaced together: each gets its text, in the order given, and nothing is left beside them;
+// one that cannot be replaced raises the create error, those before it replaced, those after
+// untouched.
+TEST_F(FileReplacerTest, FilesReplacedTogetherEachGetTheirTextAndAFailureStopsTheRest) {
+  const std::string data = folder_ / "web-1", ticket = folder_ / "web-1.job";
+  const std::string bytes("label\0bytes", 11);
+  PosixFileReplacer().ReplaceAll({{data, bytes}, {ticket, "file=" + data + "\n"}});
+  EXPECT_EQ(ReadBytes(data), bytes);
+  EXPECT_EQ(ReadBytes(ticket), "file=" + data + "\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"web-1", "web-1.job"}));
+
+  const std::string blocked = folder_ / "blocked", after = folder_ / "after";
+  fs::create_directory(blocked);
+  try {
+    PosixFileReplacer().ReplaceAll({{data, "new"}, {blocked, "x"}, {after, "y"}});
+    ADD_FAILURE() << "replaced a folder";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), "Cannot create file " + blocked);
+  }
+  EXPECT_EQ(ReadBytes(data), "new");
+  EXPECT_TRUE(fs::is_directory(blocked));
+  EXPECT_FALSE(fs::exists(after));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"blocked", "web-1", "web-1.job"}));
+}
+
 }  // namespace
 }  // namespace quillaven
