@@ -103,10 +103,13 @@ check "a ticket made as a symbolic link is listed" wait_for log_has_line "Add Jo
 check "and printed" wait_for all_captured cap2 52
 linked_job 209 cap2 hard
 check "a ticket made as a second name is listed" wait_for log_has_line "Add Job: $JOBS/209.prn.job"
-if ! log_has_line "Add Job: $JOBS/209.prn.job"; then  # what the watch said of it, to find why
-  run_log | tr -d '\r' | grep -a '209' >&2 || true
-  ls -li "$JOBS" "$OUTSIDE" >&2
-fi
+# said_of N: after a failed check, what the watch said of job N and the files' numbers, to find why.
+said_of() {
+  log_has_line "Add Job: $JOBS/$1.prn.job" && return 0
+  run_log | tr -d '\r' | grep -a "$1" >&2 || true
+  ls -liL "$JOBS" "$OUTSIDE" >&2
+}
+said_of 209
 check "and printed" wait_for all_captured cap2 53
 head -c 3000 /dev/urandom >"$WORK/sent/213"
 cp "$WORK/sent/213" "$JOBS/213.prn"
@@ -117,6 +120,7 @@ check "a linked ticket still being written is not listed" \
   bash -c '! grep -q "213.prn.job" "$1"/log/*.log' _ "$APP"
 exec 4>&-
 check "once closed where it lies it is listed" wait_for log_has_line "Add Job: $JOBS/213.prn.job"
+said_of 213
 check "and printed" wait_for all_captured cap2 54
 check "the linked tickets' own files are left" \
   test -s "$OUTSIDE/205.ticket" -a -s "$OUTSIDE/209.ticket" -a -s "$OUTSIDE/213.ticket"
