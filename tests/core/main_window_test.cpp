@@ -14,6 +14,7 @@
 #include "fake_environment.h"
 #include "interfaces/directories.h"
 #include "job_list_fixture.h"
+#include "stand_in_services.h"
 #include "system_services.h"
 #include "test_folder.h"
 #include "views/history_rows.h"
@@ -21,19 +22,8 @@
 namespace quillaven {
 namespace {
 
-class NoEnvironment : public ProcessEnvironment {
- public:
-  std::vector<std::string> Variables() const override { return {}; }
-};
-
-class NoPrinters : public PrinterCatalog {
- public:
-  bool EnumPrinters(std::vector<std::string>& names, int&) override {
-    names.clear();
-    return true;
-  }
-  std::optional<std::string> QueryPrinter(const std::string&) override { return std::nullopt; }
-};
+using testing::NoEnvironment;
+using testing::NoPrinters;
 
 class MainWindowTest : public testing::JobListFixture {
  protected:

@@ -15,33 +15,19 @@
 #include "fake_environment.h"
 #include "interfaces/directories.h"
 #include "job_list_fixture.h"
+#include "stand_in_services.h"
 #include "system_services.h"
 #include "test_folder.h"
 
 namespace quillaven {
 namespace {
 
+using testing::NoEnvironment;
+using testing::NoPrinters;
+using testing::SameUser;
+
 inline constexpr char kShop[] = "https://shop.example";
 inline constexpr char kTill[] = "http://localhost:8080";
-
-class NoEnvironment : public ProcessEnvironment {
- public:
-  std::vector<std::string> Variables() const override { return {}; }
-};
-
-class NoPrinters : public PrinterCatalog {
- public:
-  bool EnumPrinters(std::vector<std::string>& names, int&) override {
-    names.clear();
-    return true;
-  }
-  std::optional<std::string> QueryPrinter(const std::string&) override { return std::nullopt; }
-};
-
-class SameUser : public ConnectionOwners {
- public:
-  Owner OwnerOf(const Ends&, std::string&) const override { return Owner::kThisUser; }
-};
 
 // What the window is told of the web's switch and origins, besides the rest.
 class WebWindowView : public testing::RecordingWindowView {

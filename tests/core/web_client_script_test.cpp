@@ -12,23 +12,13 @@
 
 #include "endpoint/web_endpoint.h"
 #include "job_list_fixture.h"
+#include "stand_in_services.h"
 
 namespace quillaven {
 namespace {
 
-class SameUser : public ConnectionOwners {
- public:
-  Owner OwnerOf(const Ends&, std::string&) const override { return Owner::kThisUser; }
-};
-
-class NoPrinters : public PrinterCatalog {
- public:
-  bool EnumPrinters(std::vector<std::string>& names, int&) override {
-    names.clear();
-    return true;
-  }
-  std::optional<std::string> QueryPrinter(const std::string&) override { return std::nullopt; }
-};
+using testing::NoPrinters;
+using testing::SameUser;
 
 class NoFiles : public FileReplacer {
  public:

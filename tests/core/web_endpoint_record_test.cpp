@@ -17,30 +17,20 @@
 #include "job_list_fixture.h"
 #include "record/job_recorder.h"
 #include "scripted_print_service.h"
+#include "stand_in_services.h"
 #include "system_services.h"
 
 namespace quillaven {
 namespace {
+
+using testing::OnePrinter;
+using testing::SameUser;
 
 using namespace std::chrono_literals;
 using testing::kFirstId;
 
 inline constexpr char kShop[] = "https://shop.example";
 inline constexpr char kOther[] = "https://other.example";
-
-class SameUser : public ConnectionOwners {
- public:
-  Owner OwnerOf(const Ends&, std::string&) const override { return Owner::kThisUser; }
-};
-
-class OnePrinter : public PrinterCatalog {
- public:
-  bool EnumPrinters(std::vector<std::string>& names, int&) override {
-    names = {"cap"};
-    return true;
-  }
-  std::optional<std::string> QueryPrinter(const std::string& name) override { return name; }
-};
 
 RecordTime Now() {
   return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());

@@ -20,28 +20,18 @@
 #include "intake/auto_print.h"
 #include "intake/jobs_watch.h"
 #include "job_list_fixture.h"
+#include "stand_in_services.h"
 
 namespace quillaven {
 namespace {
+
+using testing::OnePrinter;
+using testing::SameUser;
 
 using namespace std::chrono_literals;
 
 inline constexpr char kShop[] = "https://shop.example";
 inline constexpr char kOther[] = "https://other.example";
-
-class SameUser : public ConnectionOwners {
- public:
-  Owner OwnerOf(const Ends&, std::string&) const override { return Owner::kThisUser; }
-};
-
-class OnePrinter : public PrinterCatalog {
- public:
-  bool EnumPrinters(std::vector<std::string>& names, int&) override {
-    names = {"cap"};
-    return true;
-  }
-  std::optional<std::string> QueryPrinter(const std::string& name) override { return name; }
-};
 
 class StreamFiles : public FileReplacer {
  public:
