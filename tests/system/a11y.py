@@ -6,6 +6,10 @@ would. Usage:
   a11y.py find NAME [WITHIN]   exit 0 when a showing control is named NAME
   a11y.py set NAME VALUE [WITHIN]  sets the value of the spin box named NAME, as typing it does
   a11y.py select NAME [WITHIN]  selects the list item named NAME, as clicking it does
+  a11y.py rows NAME [WITHIN]   prints each row of the table named NAME, its cells tab-separated,
+                               as a screen reader reads them row by row
+  a11y.py enabled NAME [WITHIN]  exit 0 when a showing control (not a table's cell of the same
+                               text) named NAME can be used
 WITHIN names a showing control (a job's panel, say) that the control must lie in.
 """
 import sys
@@ -70,6 +74,17 @@ def main():
             elif command == "select":
                 if not node.getState().contains(pyatspi.STATE_SELECTED):
                     node.queryAction().doAction(0)  # an item's one action toggles its selection
+            elif command == "rows":
+                if node.getRole() != pyatspi.ROLE_TABLE:
+                    continue
+                table = node.queryTable()
+                for row in range(table.nRows):
+                    cells = (table.getAccessibleAt(row, column) for column in range(table.nColumns))
+                    print("\t".join(cell.name if cell is not None else "" for cell in cells))
+            elif command == "enabled":
+                if node.getRole() not in CONTROL_ROLES or not node.getState().contains(
+                        pyatspi.STATE_SENSITIVE):
+                    continue
             elif command == "set":
                 if node.getRole() != pyatspi.ROLE_SPIN_BUTTON:
                     continue

@@ -139,6 +139,39 @@ TEST_F(HistoryPageTest, ListsTheRecordNewestFirstNarrowsAndPrintsAKeptJobAgain) 
   EXPECT_FALSE(window->seKeepPrinted->accessibleName().isEmpty());
 }
 
+// A screen reader selects a whole row without moving the current cell: "Print again" goes by
+// the selection.
+TEST_F(HistoryPageTest, PrintAgainGoesByTheRowSelectedAsAScreenReaderSelectsIt) {
+  const std::string kept = folder_ / "printed/label-a.prn";
+  WriteBytes(kept, "label A bytes");
+  WriteBytes(kept + ".job", "file=" + kept + "\nname=Label A\nprinter=cap\ncopies=1\n");
+  {
+    JobRecord record(RecordPathIn(folder_.Path()), appender_, replacer_);
+    record.Open(Now(), 30);
+    const RecordTime now = Now();
+    Recorded(record, "Label A   ", kept, PressOutcome::kPrinted, 1, 1, "",
+             now - std::chrono::minutes(2));
+    Recorded(record, "Label B   ", folder_ / "jobs/label-b.prn", PressOutcome::kPrinted, 1, 1, "",
+             now - std::chrono::minutes(1));
+  }
+  SettingsList().SetText("KeepPrinted=5");
+  auto window = Open();
+  window->PageControl1->setCurrentWidget(window->tshHistory);
+  ASSERT_EQ(window->lvHistory->model()->rowCount(), 2);
+  Select(*window, 0);  // Label B, not kept: the current cell stays on it
+  EXPECT_FALSE(window->btnPrintAgain->isEnabled());
+  window->lvHistory->selectionModel()->select(
+      window->lvHistory->model()->index(1, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_EQ(window->lvHistory->currentIndex().row(), 0);
+  ASSERT_TRUE(window->btnPrintAgain->isEnabled()) << "Label A's files are kept";
+  QTest::mouseClick(window->btnPrintAgain, Qt::LeftButton);
+  ASSERT_EQ(window->Model().Jobs().Count(), 1u);
+  EXPECT_EQ(ReadBytes(window->Model().Jobs()[0].TheJob().DataFileName()), "label A bytes");
+  window->lvHistory->selectionModel()->clearSelection();
+  EXPECT_FALSE(window->btnPrintAgain->isEnabled()) << "no row selected";
+}
+
 TEST_F(HistoryPageTest, KeepPrintedZeroOffersNoPrintAgainAndTheBoxWritesTheSetting) {
   const std::string kept = folder_ / "printed/a.prn";
   WriteBytes(kept, "bytes");

@@ -106,8 +106,10 @@ class TfrmQuillaven : public QWidget, private MainWindowView, private HandOffRec
   void BuildHistoryPage();
   // The History page's rows over the record the model opened, told of the job list's events.
   void StartHistory();
-  // "Print again" is enabled for the current row only where the rows offer it.
+  // "Print again" is enabled for the selected row only where the rows offer it.
   void ShowPrintAgain();
+  // The History row selected, by a click, the keyboard or a screen reader; -1 for none.
+  int SelectedHistoryRow() const;
   void BuildTray();
   void CommitDataRequest(QSessionManager& manager);
 

@@ -93,7 +93,8 @@ void TfrmQuillaven::StartHistory() {
   for (int column = 0; column < kHistoryColumnCount; ++column)
     lvHistory->setColumnWidth(column, kColumnWidths[column]);
   connect(historyModel_, &HistoryTableModel::rowsChanged, this, &TfrmQuillaven::ShowPrintAgain);
-  connect(lvHistory->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  // A screen reader selects a row without moving the current cell: the selection is what counts.
+  connect(lvHistory->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TfrmQuillaven::ShowPrintAgain);
   connect(PageControl1, &QTabWidget::currentChanged, this,
           [this] { history_->SetShown(PageControl1->currentWidget() == tshHistory); });
@@ -103,17 +104,20 @@ void TfrmQuillaven::edtHistoryFilterChange(const QString& text) {
   history_->SetFilter(text.toLocal8Bit().toStdString());
 }
 
+int TfrmQuillaven::SelectedHistoryRow() const {
+  const QModelIndexList selected = lvHistory->selectionModel()->selectedRows();
+  return selected.size() == 1 ? selected.front().row() : -1;
+}
+
 void TfrmQuillaven::ShowPrintAgain() {
-  const QModelIndex current = lvHistory->currentIndex();
-  btnPrintAgain->setEnabled(current.isValid() &&
-                            history_->OffersPrintAgain(static_cast<std::size_t>(current.row())));
+  const int row = SelectedHistoryRow();
+  btnPrintAgain->setEnabled(row >= 0 && history_->OffersPrintAgain(static_cast<std::size_t>(row)));
 }
 
 void TfrmQuillaven::btnPrintAgainClick() {
-  const QModelIndex current = lvHistory->currentIndex();
-  if (!current.isValid() || !history_->OffersPrintAgain(static_cast<std::size_t>(current.row())))
-    return;
-  const RecordEntry entry = history_->At(static_cast<std::size_t>(current.row()));
+  const int row = SelectedHistoryRow();
+  if (row < 0 || !history_->OffersPrintAgain(static_cast<std::size_t>(row))) return;
+  const RecordEntry entry = history_->At(static_cast<std::size_t>(row));
   model_->PrintAgain(entry);
 }
 
