@@ -87,7 +87,7 @@ std::string KindDetails(HWND window) {
   } else if (IsClass(window, PROGRESS_CLASSA)) {
     if (const auto position = Ask(window, PBM_GETPOS))
       details += " position=" + std::to_string(*position);
-  } else if (IsClass(window, WC_LISTBOXA)) {
+  } else if (IsClass(window, WC_LISTBOXA) || IsClass(window, WC_LISTVIEWA)) {
     details += " selected=" + std::to_string(SelectedItem(window)) +
                " items=" + std::to_string(ItemCount(window));
   } else if (IsClass(window, WC_TABCONTROLA)) {
@@ -141,13 +141,60 @@ bool IsRadioButton(HWND window) {
 std::optional<LRESULT> CheckState(HWND window) { return Ask(window, BM_GETCHECK); }
 
 int ItemCount(HWND listBox) {
+  if (IsClass(listBox, WC_LISTVIEWA)) {
+    const auto count = Ask(listBox, LVM_GETITEMCOUNT);
+    return count ? static_cast<int>(*count) : -1;
+  }
   const auto count = Ask(listBox, LB_GETCOUNT);
   return count && *count != LB_ERR ? static_cast<int>(*count) : -1;
 }
 
 int SelectedItem(HWND listBox) {
+  if (IsClass(listBox, WC_LISTVIEWA)) {
+    const auto selected =
+        Ask(listBox, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0));
+    return selected ? static_cast<int>(*selected) : -1;
+  }
   const auto selected = Ask(listBox, LB_GETCURSEL);
   return selected && *selected != LB_ERR ? static_cast<int>(*selected) : -1;
+}
+
+bool SelectListViewItem(HWND listView, int index) {
+  LentMemory memory(listView, sizeof(LVITEMA));
+  if (!memory.Ready()) return false;
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  if (!memory.Write(0, &item, sizeof item)) return false;
+  const auto answer = Ask(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                          reinterpret_cast<LPARAM>(memory.Address()));
+  return answer && *answer != FALSE;
+}
+
+std::vector<std::string> RowTexts(HWND listView, int index) {
+  constexpr size_t kTextAt = sizeof(LVITEMA);
+  constexpr int kTextSize = 512;
+  std::vector<std::string> texts;
+  HWND header = reinterpret_cast<HWND>(Ask(listView, LVM_GETHEADER).value_or(0));
+  const int columns =
+      header != nullptr ? static_cast<int>(Ask(header, HDM_GETITEMCOUNT).value_or(0)) : 0;
+  LentMemory memory(listView, kTextAt + kTextSize);
+  if (!memory.Ready()) return texts;
+  for (int column = 0; column < columns; ++column) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = memory.Address() + kTextAt;
+    item.cchTextMax = kTextSize;
+    char text[kTextSize] = {};
+    if (!memory.Write(0, &item, sizeof item) || !memory.Write(kTextAt, text, sizeof text))
+      return {};
+    const auto copied = Ask(listView, LVM_GETITEMTEXTA, static_cast<WPARAM>(index),
+                            reinterpret_cast<LPARAM>(memory.Address()));
+    if (!copied || !memory.Read(kTextAt, text, sizeof text)) return {};
+    text[kTextSize - 1] = '\0';
+    texts.emplace_back(text);
+  }
+  return texts;
 }
 
 std::vector<std::string> TabTexts(HWND tabControl) {

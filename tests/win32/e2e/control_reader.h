@@ -23,11 +23,16 @@ std::optional<LRESULT> CheckState(HWND window);
 // The texts of a tab control's tabs, read through memory lent in the control's process; empty
 // when the process cannot be reached.
 std::vector<std::string> TabTexts(HWND tabControl);
-// How many items a list box holds, -1 for no answer. (Their texts are not read: Wine carries no
-// list box text between processes.)
+// How many items a list box or list view holds, -1 for no answer. (Their texts are not read: Wine
+// carries no list box text between processes.)
 int ItemCount(HWND listBox);
-// The selected item's index in a list box, -1 for none or no answer.
+// The selected item's index in a list box or list view, -1 for none or no answer.
 int SelectedItem(HWND listBox);
+// Selects a list view's item as a click does (the list tells its parent); false for no answer.
+bool SelectListViewItem(HWND listView, int index);
+// The texts of a list view's row, one a column, read through memory lent in the control's
+// process (the list asks its parent for them); empty when the process cannot be reached.
+std::vector<std::string> RowTexts(HWND listView, int index);
 // The selected tab's index, -1 for none or no answer.
 int SelectedTab(HWND tabControl);
 // One line about the window: class, "text", id, and what its kind of control shows (hidden,

@@ -42,7 +42,10 @@ constexpr char kHelp[] =
     "  click STEP...              presses a visible, enabled button (BM_CLICK)\n"
     "  tick on|off STEP...        ticks or unticks a check box by clicking it\n"
     "  tab TEXT STEP...           selects a tab control's tab TEXT as the keyboard does\n"
-    "  select N STEP...           selects a list box's N-th item from 0 as a click does\n"
+    "  select N STEP...           selects a list box's or list view's N-th item from 0 as a click\n"
+    "                             does\n"
+    "  row N STEP...              prints a list view's row N from 0, its columns' texts separated\n"
+    "                             by tabs\n"
     "  set-text TEXT STEP...      sets the window's text (WM_SETTEXT), prints it back\n"
     "  focus STEP...              gives the control the keyboard focus, prints it\n"
     "  focused STEP...            prints the control that has the focus in the window's thread\n"
@@ -202,12 +205,32 @@ int SelectItem(const std::string& number, const WindowPath& path) {
   WaitUntil([&] { return ItemCount(list) > index; },
             [&] { return "an item #" + number + " in " + Describe(list); });
   // As a click does: the item is selected, and the list tells its parent.
-  Ask(list, LB_SETCURSEL, static_cast<WPARAM>(index));
-  Ask(GetParent(list), WM_COMMAND, MAKEWPARAM(IdOf(list), LBN_SELCHANGE),
-      reinterpret_cast<LPARAM>(list));
+  if (ClassOf(list) == WC_LISTVIEWA) {
+    if (!SelectListViewItem(list, index))
+      throw Failure{kFailed, "no answer to LVM_SETITEMSTATE from " + path.Spelled()};
+  } else {
+    Ask(list, LB_SETCURSEL, static_cast<WPARAM>(index));
+    Ask(GetParent(list), WM_COMMAND, MAKEWPARAM(IdOf(list), LBN_SELCHANGE),
+        reinterpret_cast<LPARAM>(list));
+  }
   WaitUntil([&] { return SelectedItem(list) == index; },
             [&] { return "item #" + number + " to be selected in " + Describe(list); });
   std::cout << Describe(list) << '\n';
+  return kDone;
+}
+
+// Prints a list view's row N, its columns' texts separated by tabs.
+int PrintRow(const std::string& number, const WindowPath& path) {
+  HWND list = WaitForUsable(path);
+  const int index = ParseNumber(number);
+  WaitUntil([&] { return ItemCount(list) > index; },
+            [&] { return "a row #" + number + " in " + Describe(list); });
+  const std::vector<std::string> texts = RowTexts(list, index);
+  if (texts.empty())
+    throw Failure{kFailed, "no texts of row #" + number + " from " + path.Spelled()};
+  std::string separator;
+  for (const std::string& text : texts) std::cout << separator << text, separator = "\t";
+  std::cout << '\n';
   return kDone;
 }
 
@@ -331,6 +354,7 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
   if (command == "tick") return Tick(value, path);
   if (command == "tab") return SelectTab(value, path);
   if (command == "select") return SelectItem(value, path);
+  if (command == "row") return PrintRow(value, path);
   if (command == "set-text") return SetText(value, path);
   if (command == "focus") return std::cout << Describe(Focus(path)) << '\n', kDone;
   if (command == "focused") return std::cout << FocusedOf(WaitForWindow(path)) << '\n', kDone;
@@ -360,7 +384,7 @@ int RunOnPath(const std::string& command, const std::string& value, const Window
 }
 
 bool TakesValue(const std::string& command) {
-  for (const char* name : {"wait-text", "tick", "tab", "select", "set-text", "type", "key",
+  for (const char* name : {"wait-text", "tick", "tab", "select", "row", "set-text", "type", "key",
                            "scroll", "command", "tray"})
     if (command == name) return true;
   return false;
