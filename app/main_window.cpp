@@ -64,13 +64,13 @@ void MainWindow::Start() {
   }
   view_.ShowWebOrigins(WebOrigins());
   if (SwitchValue(kWebPrint)) view_.ShowWebPrint(true);
-  if (!recordReading_) OpenWebEndpoint();
+  if (!recorder_.Reading()) OpenWebEndpoint();  // else once the record is read
 }
 
 void MainWindow::SetWebPrint(bool ticked) {
   SetSwitch(kWebPrint, ticked);
   if (ticked) {
-    if (!recordReading_) OpenWebEndpoint();  // else once the record is read
+    if (!recorder_.Reading()) OpenWebEndpoint();  // else once the record is read
   } else if (web_) {
     web_->Stop();
     web_.reset();
@@ -140,7 +140,6 @@ bool MainWindow::OpenRecord() {
   record_ = std::make_shared<JobRecord>(RecordPathIn(paths_.ExeDir), *services_.recordAppender,
                                         *services_.recordReplacer);
   autoPrint_.Hold(true);
-  recordReading_ = true;
   recorder_.OpenRecord(
       record_,
       std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
@@ -148,7 +147,6 @@ bool MainWindow::OpenRecord() {
       [this](const std::optional<std::string>& error) {
         if (error) ToLog(kLogChannel, *error);
         autoPrint_.Hold(false);
-        recordReading_ = false;
         if (!printingEnded_) OpenWebEndpoint();
       });
   return true;

@@ -194,7 +194,6 @@ class MainWindow {
   bool minimizeOnExit_ = false;
   bool exitRequested_ = false;
   bool printingEnded_ = false;  // nothing new is listed or started any more
-  bool recordReading_ = false;  // the record is read beside the window: web pages wait for it
 };
 
 }  // namespace quillaven

@@ -72,6 +72,8 @@ class JobRecorder : public JobListObserver {
   // told the error's message (none: it was read). Call once, on the loop's thread.
   void OpenRecord(std::shared_ptr<JobRecord> record, RecordTime now, int keepDays,
                   std::function<void(const std::optional<std::string>& error)> opened);
+  // Whether the record is being read: from OpenRecord until opened is told.
+  bool Reading() const { return awaiting_; }
   // printer ("Print new jobs at once") is told again of a job listed whose earlier copies the
   // spooler says never reached it whole, the others printed or waiting there: with its copies
   // set to those, it prints them in its turn while printsOnItsOwn is set, or when a web page sent
