@@ -350,6 +350,19 @@ void JobRecorder::ShowEarlier(JobPanel& panel, const RecordEntry& earlier) {
         "Printed on " + DateAt(earlier.endedAt) + ": " + std::to_string(earlier.copiesPrinted) +
             " of " + std::to_string(earlier.copiesAsked) + " copies. Print prints it again.",
         earlier.copiesPrinted < earlier.copiesAsked);
+    return;
+  }
+  // Nor is a press that failed or was cancelled once the spooler had copies of it: a copy aborted
+  // as it printed, or one the spooler no longer knows, may have printed. Only a person can tell.
+  const bool unfinished =
+      earlier.outcome == JobOutcome::Failed || earlier.outcome == JobOutcome::Cancelled;
+  if (unfinished && !earlier.spoolerJobs.empty()) {
+    ToLog(kLogChannel, kRecordedAsUnfinished + data);
+    const std::string when = DateAt(earlier.endedAt);
+    const std::string text = earlier.reason.empty()
+                                 ? "Did not print whole on " + when + "."
+                                 : "Last press, on " + when + ": " + earlier.reason;
+    panel.ShowEarlierOutcome(text + " Print prints the job again.", true);
   }
 }
 

@@ -32,6 +32,11 @@ inline constexpr char kRecordedAsPrinted[] =
     "Not printed on its own, the job record says it printed: ";
 inline constexpr char kRecordedWithSpooler[] =
     "Not printed on its own, its copies were with the print service: ";
+// Logged, with the job's data file, for a job not printed on its own because its last press
+// failed or was cancelled after the spooler had been handed copies: some may have printed.
+inline constexpr char kRecordedAsUnfinished[] =
+    "Not printed on its own, the job record says its copies reached the print service and it "
+    "did not print whole: ";
 // Logged, with the job's data file and what the spooler answered, once it has.
 inline constexpr char kSpoolerAnswered[] = "The print service on the earlier copies of ";
 // Logged, with the job's data file, when the copies of an earlier run that never reached the

@@ -190,7 +190,7 @@ TEST_F(JobRecorderTest, AJobWhoseCopiesWereWithTheSpoolerIsAskedAboutAndNotPrint
       printing_.script.holdJobs = false;
       printing_.script.endings[handed] = c.answer;
     });
-    auto run = Start();
+    std::unique_ptr<ProgramRun> run = Start();
     run->jobs.AddJob(ticket, JobOrigin::kScan);
     JobPanel& panel = run->Last();
     Settle(*run, [&] { return panel.StatusText().find("Handed to") == 0; });
@@ -205,7 +205,26 @@ TEST_F(JobRecorderTest, AJobWhoseCopiesWereWithTheSpoolerIsAskedAboutAndNotPrint
     EXPECT_EQ(entries[0].outcome, c.recorded);
     EXPECT_FALSE(entries[0].copiesOutstanding);
 
-    panel.Print();
+    // A third start prints none of them on its own either: a copy aborted, cancelled or forgotten
+    // may have printed.
+    run.reset();
+    run = Start();
+    run->jobs.AddJob(ticket, JobOrigin::kScan);
+    JobPanel& again = run->Last();
+    Settle(*run, [&] {
+      return !again.StatusText().empty() && again.StatusText().find("With the print") != 0;
+    });
+    EXPECT_EQ(Documents(), before) << "printed on its own at the third start";
+    if (c.recorded == JobOutcome::Failed || c.recorded == JobOutcome::Cancelled) {
+      EXPECT_TRUE(again.StatusIsProblem());
+      EXPECT_EQ(again.StatusText().find("Last press, on "), 0u) << again.StatusText();
+      EXPECT_NE(again.StatusText().find(std::string(c.says) + " Print prints the job again."),
+                std::string::npos)
+          << again.StatusText();
+      EXPECT_TRUE(LoggedLine(kRecordedAsUnfinished + (folder_ / "jobs/") + c.what + ".prn"));
+    }
+
+    again.Print();
     Settle(*run);
     EXPECT_EQ(Documents(), before + 1) << "Print prints it again";
     std::filesystem::remove(ticket);
