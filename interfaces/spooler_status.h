@@ -38,6 +38,14 @@ struct PrinterStatus {
   bool operator==(const PrinterStatus&) const = default;
 };
 
+// A document an earlier run of the program handed to the spooler: its number, the printer it went
+// to, and whether its sender had ended it whole (the spooler then had all of it).
+struct EarlierDocument {
+  int id = 0;
+  std::string printer;
+  bool whole = false;
+};
+
 // One connection's worth of questions to the spooler; each object is used by one thread at a
 // time. Each question has a bound (kQuestionBound): one unanswered in time is unreachable.
 class SpoolerStatus {
@@ -49,6 +57,11 @@ class SpoolerStatus {
   // The state of the document the spooler numbered id; kUnknown when the spooler cannot be
   // asked.
   virtual SpoolJobState QueryJob(int id) = 0;
+  // The state of a document an earlier run handed over, which this one may know nothing of; by
+  // default asked as any other by its number.
+  virtual SpoolJobState QueryEarlierJob(const EarlierDocument& document) {
+    return QueryJob(document.id);
+  }
   // Cancels the document numbered id so it is not printed, or no further. False when the spooler
   // refuses (a document that already ended, for one) or cannot be reached.
   virtual bool CancelJob(int id) = 0;

@@ -122,6 +122,7 @@ void PrintPress::Send() {
     listener_.Progress(unit * (copy + 1), total);
     ++handed_;
     if (const int id = spooler_.DocumentId(); id != 0) {
+      if (journal_ != nullptr) journal_->CopySent(id);
       waiting_.push_back(id);
       report_.documents.push_back(id);
     } else

@@ -199,6 +199,10 @@ void JobRecord::CopyHanded(const std::string& id, std::int64_t spoolerJob, Recor
   Append(RecordLine::CopyHanded(id, spoolerJob, at));
 }
 
+void JobRecord::CopySent(const std::string& id, std::int64_t spoolerJob, RecordTime at) {
+  Append(RecordLine::CopySent(id, spoolerJob, at));
+}
+
 void JobRecord::Ended(const std::string& id, const PressEnd& end) {
   Append(RecordLine::Ended(id, end));
 }

@@ -58,6 +58,8 @@ class JobRecord : public WebJobRecord {
   void Listed(const RecordEntry& entry);
   // One copy of job id taken by the spooler as its job spoolerJob, before its document is sent.
   void CopyHanded(const std::string& id, std::int64_t spoolerJob, RecordTime at);
+  // That copy ended whole.
+  void CopySent(const std::string& id, std::int64_t spoolerJob, RecordTime at);
   // The end of a press of job id.
   void Ended(const std::string& id, const PressEnd& end);
   // Job id's files deleted.

@@ -162,6 +162,22 @@ class JobRecorder::Journal : public PressJournal {
       return false;
     }
   }
+  // Its job's line was decided when the copy was handed. A line that cannot be written leaves the
+  // copy only handed, as far as a later start knows: of unknown fate if the spooler forgets it.
+  void CopySent(int spoolerJob) override {
+    std::shared_ptr<JobRecord> record;
+    std::string id;
+    {
+      std::lock_guard lock(mutex_);
+      if (!decided_ || !record_) return;
+      record = record_;
+      id = id_;
+    }
+    try {
+      record->CopySent(id, spoolerJob, Now());
+    } catch (const Exception&) {
+    }
+  }
 
  private:
   std::mutex mutex_;
@@ -374,7 +390,7 @@ void JobRecorder::Ask(JobPanel& panel, const RecordEntry& earlier) {
       panel.Printing())
     return;
   // The answer dies with the questions, which die with this recorder.
-  questions_.Ask(earlier.spoolerJobs,
+  questions_.Ask({earlier.printer, earlier.spoolerJobs, earlier.wholeJobs},
                  [this, &panel, earlier](const auto& states) { Answered(panel, earlier, states); });
 }
 

@@ -1,6 +1,7 @@
 // JobStateQuestions: one thread asks the questions in the order they came, and posts the answers.
 #include "record/job_state_questions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
@@ -21,12 +22,12 @@ JobStateQuestions::~JobStateQuestions() {
   if (thread_.joinable()) thread_.join();
 }
 
-void JobStateQuestions::Ask(std::vector<std::int64_t> jobs, Answer answer) {
+void JobStateQuestions::Ask(EarlierCopies copies, Answer answer) {
   {
     std::lock_guard lock(mutex_);
     if (ending_) return;
     if (!status_ && service_ != nullptr) status_ = service_->NewStatus();
-    questions_.push_back({std::move(jobs), std::move(answer)});
+    questions_.push_back({std::move(copies), std::move(answer)});
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   changed_.notify_all();
@@ -42,16 +43,16 @@ void JobStateQuestions::Run() {
       question = std::move(questions_.front());
       questions_.pop_front();
     }
-    auto states = std::make_shared<std::vector<SpoolJobState>>(StatesOf(question.jobs));
+    auto states = std::make_shared<std::vector<SpoolJobState>>(StatesOf(question.copies));
     loop_.Post(lifetime_.Guard([answer = std::move(question.answer), states] { answer(*states); }));
   }
 }
 
 // A number the spooler's interface cannot carry is no job it knows.
-std::vector<SpoolJobState> JobStateQuestions::StatesOf(const std::vector<std::int64_t>& jobs) {
+std::vector<SpoolJobState> JobStateQuestions::StatesOf(const EarlierCopies& copies) {
   std::vector<SpoolJobState> states;
   bool answered = status_ != nullptr;
-  for (const std::int64_t job : jobs) {
+  for (const std::int64_t job : copies.jobs) {
     if (!answered) {
       states.push_back(SpoolJobState::kUnknown);
       continue;
@@ -60,7 +61,9 @@ std::vector<SpoolJobState> JobStateQuestions::StatesOf(const std::vector<std::in
       states.push_back(SpoolJobState::kGone);
       continue;
     }
-    const SpoolJobState state = status_->QueryJob(static_cast<int>(job));
+    const bool whole = std::find(copies.whole.begin(), copies.whole.end(), job) != copies.whole.end();
+    const SpoolJobState state =
+        status_->QueryEarlierJob({static_cast<int>(job), copies.printer, whole});
     answered = state != SpoolJobState::kUnknown;
     states.push_back(state);
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,14 @@
 #include "interfaces/spooler_status.h"
 
 namespace quillaven {
+
+// The copies of one earlier press: the printer they went to, their spooler numbers in the order
+// sent, and those of them ended whole.
+struct EarlierCopies {
+  std::string printer;
+  std::vector<std::int64_t> jobs;
+  std::vector<std::int64_t> whole;
+};
 
 class JobStateQuestions {
  public:
@@ -31,19 +40,19 @@ class JobStateQuestions {
   JobStateQuestions(const JobStateQuestions&) = delete;
   JobStateQuestions& operator=(const JobStateQuestions&) = delete;
 
-  // Asks the spooler about each of jobs, one after the other, and hands answer their states on
+  // Asks the spooler about each of copies' jobs, one after the other, and hands answer their states on
   // the loop's thread; once a question goes unanswered (kUnknown), the rest are not asked and are
   // kUnknown too. Answers come in the order asked. Call on the loop's thread.
-  void Ask(std::vector<std::int64_t> jobs, Answer answer);
+  void Ask(EarlierCopies copies, Answer answer);
 
  private:
   struct Question {
-    std::vector<std::int64_t> jobs;
+    EarlierCopies copies;
     Answer answer;
   };
 
   void Run();
-  std::vector<SpoolJobState> StatesOf(const std::vector<std::int64_t>& jobs);
+  std::vector<SpoolJobState> StatesOf(const EarlierCopies& copies);
 
   const PrintService* service_;
   EventLoop& loop_;

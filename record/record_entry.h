@@ -42,6 +42,7 @@ struct RecordEntry {
   JobOutcome outcome = JobOutcome::ListedOnly;
   std::string reason;                     // the last failure's text; empty unless Failed
   std::vector<std::int64_t> spoolerJobs;  // the spooler's job numbers of the last press
+  std::vector<std::int64_t> wholeJobs;    // of those, the copies ended whole
   // Copies were handed to the spooler and no end of their press followed (the run ended first):
   // the spooler knows what became of them.
   bool copiesOutstanding = false;

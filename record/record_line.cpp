@@ -1,6 +1,7 @@
 // The job record's line format: escaping, the checksum, and each kind's fields.
 #include "record/record_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -36,9 +37,10 @@ inline constexpr std::array<std::pair<JobOutcome, std::string_view>, 4> kEndOutc
     {JobOutcome::Cancelled, "cancelled"},
     {JobOutcome::LeftWithSpooler, "left-with-spooler"},
 }};
-inline constexpr std::array<std::pair<RecordLine::Kind, std::string_view>, 5> kKinds{{
+inline constexpr std::array<std::pair<RecordLine::Kind, std::string_view>, 6> kKinds{{
     {RecordLine::Kind::Listed, "listed"},
     {RecordLine::Kind::CopyHanded, "copy"},
+    {RecordLine::Kind::CopySent, "sent"},
     {RecordLine::Kind::Ended, "end"},
     {RecordLine::Kind::Deleted, "deleted"},
     {RecordLine::Kind::WebSent, "web"},
@@ -254,7 +256,16 @@ std::string RecordLine::Listed(const RecordEntry& entry) {
 }
 
 std::string RecordLine::CopyHanded(const std::string& id, std::int64_t spoolerJob, RecordTime at) {
-  return LineWriter(Kind::CopyHanded)
+  return CopyLine(Kind::CopyHanded, id, spoolerJob, at);
+}
+
+std::string RecordLine::CopySent(const std::string& id, std::int64_t spoolerJob, RecordTime at) {
+  return CopyLine(Kind::CopySent, id, spoolerJob, at);
+}
+
+std::string RecordLine::CopyLine(Kind kind, const std::string& id, std::int64_t spoolerJob,
+                                 RecordTime at) {
+  return LineWriter(kind)
       .Field("id", id)
       .Number("at", Milliseconds(at))
       .Number("job", spoolerJob)
@@ -346,7 +357,8 @@ std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
       entry.listedAt = *at;
       break;
     }
-    case Kind::CopyHanded: {
+    case Kind::CopyHanded:
+    case Kind::CopySent: {
       const auto job = fields.Count<std::int64_t>("job");
       if (!job) return std::nullopt;
       parsed.spoolerJob_ = *job;
@@ -409,10 +421,16 @@ void RecordLine::Fold(Line&& line, RecordEntry& entry) {
     case Kind::CopyHanded:
       if (!entry.copiesOutstanding) {
         entry.spoolerJobs.clear();
+        entry.wholeJobs.clear();
         entry.startedAt = at;
       }
       entry.copiesOutstanding = true;
       entry.spoolerJobs.push_back(line.spoolerJob_);
+      break;
+    case Kind::CopySent:
+      if (std::find(entry.spoolerJobs.begin(), entry.spoolerJobs.end(), line.spoolerJob_) !=
+          entry.spoolerJobs.end())
+        entry.wholeJobs.push_back(line.spoolerJob_);
       break;
     case Kind::Ended:
       entry.outcome = end.outcome;
@@ -420,6 +438,12 @@ void RecordLine::Fold(Line&& line, RecordEntry& entry) {
       entry.copiesAsked = end.copiesAsked;
       entry.copiesPrinted = end.copiesPrinted;
       entry.spoolerJobs = std::forward<Line>(line).end_.spoolerJobs;
+      // A copy of the end is whole as its own line said, whatever the end: a start that follows
+      // a press which left copies with the spooler still asks about them.
+      std::erase_if(entry.wholeJobs, [&entry](std::int64_t job) {
+        return std::find(entry.spoolerJobs.begin(), entry.spoolerJobs.end(), job) ==
+               entry.spoolerJobs.end();
+      });
       entry.startedAt = end.started;
       entry.endedAt = end.ended;
       entry.copiesOutstanding = false;

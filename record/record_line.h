@@ -28,7 +28,7 @@ inline constexpr std::string_view kRecordLineMarker = "rec1";
 
 class RecordLine {
  public:
-  enum class Kind { Listed, CopyHanded, Ended, Deleted, WebSent };
+  enum class Kind { Listed, CopyHanded, CopySent, Ended, Deleted, WebSent };
 
   // The line (with its line feed) for a job listed, as entry describes it (its id, origin, name,
   // printer, paths, data file, copies asked and listedAt).
@@ -36,6 +36,8 @@ class RecordLine {
   // The line for one copy of job id handed to the spooler as its job spoolerJob, before the
   // copy's document is sent.
   static std::string CopyHanded(const std::string& id, std::int64_t spoolerJob, RecordTime at);
+  // The line for that copy ended whole: the spooler has all of its document.
+  static std::string CopySent(const std::string& id, std::int64_t spoolerJob, RecordTime at);
   // The line for the end of a press of job id (its job's own fields are the listing's).
   static std::string Ended(const std::string& id, const PressEnd& end);
   // The line for job id's files deleted.
@@ -63,6 +65,8 @@ class RecordLine {
 
  private:
   explicit RecordLine(Kind kind) : kind_(kind) {}
+  static std::string CopyLine(Kind kind, const std::string& id, std::int64_t spoolerJob,
+                              RecordTime at);
   template <typename Line>
   static void Fold(Line&& line, RecordEntry& entry);
 

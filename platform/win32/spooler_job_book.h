@@ -29,7 +29,7 @@ class SpoolerJobBook {
     if (found == seen_.end()) return std::nullopt;
     return found->second;
   }
-  // The printer of document id; nothing for a document no spooler of the service handed over.
+  // The printer of document id; nothing for a document no spooler of the service started.
   std::optional<std::string> PrinterOf(int id) const {
     std::lock_guard lock(mutex_);
     const auto found = printers_.find(id);

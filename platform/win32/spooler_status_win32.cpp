@@ -20,7 +20,7 @@ inline constexpr DWORD kBusyPrinter =
 
 // What one question came to: the answer's bits, or why there is none.
 struct Answer {
-  enum class Outcome { kAnswered, kNoSuchThing, kFailed } outcome = Outcome::kFailed;
+  enum class Outcome { kAnswered, kNoSuchThing, kNoPrinter, kFailed } outcome = Outcome::kFailed;
   DWORD status = 0;
 };
 
@@ -68,7 +68,9 @@ Answer AskPrinter(const std::string& name) {
 // document's number) is wrong, and Wine gives no reason at all.
 Answer AskJob(const std::string& printerName, DWORD id) {
   OpenedPrinter printer(printerName);
-  if (printer.Get() == nullptr) return {};
+  if (printer.Get() == nullptr)
+    return {GetLastError() == ERROR_INVALID_PRINTER_NAME ? Answer::Outcome::kNoPrinter
+                                                         : Answer::Outcome::kFailed};
   SetLastError(ERROR_SUCCESS);
   const std::vector<BYTE> info = AskTwice([&](BYTE* buffer, DWORD size, DWORD* needed) {
     return GetJobA(printer.Get(), id, 1, buffer, size, needed);
@@ -126,7 +128,9 @@ SpoolJobState Win32SpoolerStatus::QueryJob(int id) {
   const auto answer = calls_.Call<Answer>(
       [printer = *printer, id] { return AskJob(printer, static_cast<DWORD>(id)); },
       bounds_.question);
-  if (!answer || answer->outcome == Answer::Outcome::kFailed) return SpoolJobState::kUnknown;
+  if (!answer || answer->outcome == Answer::Outcome::kFailed ||
+      answer->outcome == Answer::Outcome::kNoPrinter)
+    return SpoolJobState::kUnknown;
   if (answer->outcome == Answer::Outcome::kNoSuchThing) {
     // The spooler keeps no printed documents: one it was handed that has left its queue was
     // printed, unless it was last seen being deleted.
@@ -136,6 +140,24 @@ SpoolJobState Win32SpoolerStatus::QueryJob(int id) {
   const SpoolJobState state = JobStateOf(answer->status);
   book_->Seen(id, state);
   return state;
+}
+
+// A spooler that numbers documents per process (Wine's) may give the same number to one this run
+// starts while the question is asked: the book is looked at again once it is answered.
+SpoolJobState Win32SpoolerStatus::QueryEarlierJob(const EarlierDocument& document) {
+  const auto ours = [&] { return book_ && book_->PrinterOf(document.id).has_value(); };
+  if (ours() || document.printer.empty()) return SpoolJobState::kGone;
+  const auto answer = calls_.Call<Answer>(
+      [printer = document.printer, id = document.id] {
+        return AskJob(printer, static_cast<DWORD>(id));
+      },
+      bounds_.question);
+  if (!answer || answer->outcome == Answer::Outcome::kFailed) return SpoolJobState::kUnknown;
+  // Gone with its printer: printed or not, nothing tells.
+  if (ours() || answer->outcome == Answer::Outcome::kNoPrinter) return SpoolJobState::kGone;
+  if (answer->outcome == Answer::Outcome::kNoSuchThing)
+    return document.whole ? SpoolJobState::kCompleted : SpoolJobState::kGone;
+  return JobStateOf(answer->status);
 }
 
 bool Win32SpoolerStatus::CancelJob(int id) {

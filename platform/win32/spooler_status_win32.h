@@ -26,6 +26,11 @@ class Win32SpoolerStatus : public SpoolerStatus {
   // documents. It was deleted (kCancelled) when it was last seen being deleted or this program
   // deleted it; kGone for a document this service never handed over.
   SpoolJobState QueryJob(int id) override;
+  // An earlier run's document, asked for on its printer: one that has left the queue was printed
+  // when it had been ended whole, and is of unknown fate (kGone) otherwise, as a document cut
+  // short leaves the queue unprinted. A number this run's spoolers have used is another document
+  // now: kGone.
+  SpoolJobState QueryEarlierJob(const EarlierDocument& document) override;
   // Deletes the document from its queue (JOB_CONTROL_DELETE).
   bool CancelJob(int id) override;
 

@@ -115,6 +115,9 @@ bool Win32Spooler::StartDocument(const std::string& title) {
     return false;
   }
   jobId_ = *job;
+  // Noted from its start: a question about an earlier run's document of the same number is then
+  // known to be about another one.
+  if (jobId_ != 0 && book_) book_->Record(static_cast<int>(jobId_), printerName_);
   return jobId_ != 0;
 }
 

@@ -92,10 +92,14 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
     const auto record = Reopened();
     record->Listed(Listing("a", kNow - 10s));
     record->CopyHanded("a", 41, kNow - 9s);
+    record->CopySent("a", 41, kNow - 9s);
     record->Ended("a", testing::PressEndOf(PressOutcome::kFailed, "Error: EndDocPrinter()", 2, 1,
                                            {41}, kNow - 9s, kNow - 8s));
     record->Listed(Listing("b", kNow - 7s, 2));
     record->CopyHanded("b", 42, kNow - 6s);
+    record->CopySent("b", 42, kNow - 6s);
+    record->CopyHanded("b", 43, kNow - 6s);
+    record->CopySent("b", 44, kNow - 6s);  // no copy of b: passed over
     record->Listed(Listing("c", kNow - 5s, 3));
     record->Deleted("c", kNow - 4s);
     // Each call's line is in the file as it returns, read by another reader at once.
@@ -109,13 +113,15 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
   EXPECT_EQ(a->copiesAsked, 2);
   EXPECT_EQ(a->copiesPrinted, 1);
   EXPECT_EQ(a->spoolerJobs, (std::vector<std::int64_t>{41}));
+  EXPECT_EQ(a->wholeJobs, (std::vector<std::int64_t>{41})) << "through the end";
   EXPECT_EQ(a->origin, JobOrigin::kHandOff);
   EXPECT_EQ(a->name, "label a");
   EXPECT_EQ(a->endedAt, kNow - 8s);
   const auto b = record->Find("b");
   ASSERT_TRUE(b);
   EXPECT_TRUE(b->copiesOutstanding);
-  EXPECT_EQ(b->spoolerJobs, (std::vector<std::int64_t>{42}));
+  EXPECT_EQ(b->spoolerJobs, (std::vector<std::int64_t>{42, 43}));
+  EXPECT_EQ(b->wholeJobs, (std::vector<std::int64_t>{42})) << "43 was being sent";
   EXPECT_EQ(record->Find("c")->outcome, JobOutcome::Deleted);
   EXPECT_FALSE(record->Find("d"));
 }

@@ -296,6 +296,16 @@ TEST_F(JobRecorderTest, CopiesThatNeverReachedTheSpoolerWholePrintOnTheirOwnAndN
     ASSERT_TRUE(loop_.RunUntil([&] { return queued.told == 1; }, 10s))
         << "the two copies were not put to print within 10 s";
     EXPECT_EQ(run->Last().GetCopies(), 2);
+    // The spooler is told which copy was ended whole: one that has left a queue which keeps no
+    // printed documents printed only if it was.
+    const auto asked = printing_.script.Read<std::vector<EarlierDocument>>(
+        [&] { return printing_.script.earlierQueries; });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].id, kFirstId);
+    EXPECT_TRUE(asked[0].whole);
+    EXPECT_EQ(asked[1].id, kFirstId + 1);
+    EXPECT_FALSE(asked[1].whole) << "killed as it was sent";
+    EXPECT_EQ(asked[0].printer, run->Last().TheJob().PrinterName());
     killed = testing::ReadBytes(recordPath_);
   }
   testing::WriteBytes(recordPath_, killed);

@@ -32,6 +32,9 @@ class TranscriptJournal : public PressJournal {
     transcript_.push_back("CopyHanded(" + std::to_string(spoolerJob) + ")");
     return refuseFrom == 0 || told < refuseFrom;
   }
+  void CopySent(int spoolerJob) override {
+    transcript_.push_back("CopySent(" + std::to_string(spoolerJob) + ")");
+  }
   int refuseFrom = 0;
   int told = 0;
 
@@ -67,7 +70,7 @@ class PressJournalTest : public testing::LogRegistryTest {
   static Transcript Copy(int id) {
     return {"OpenPrinter(cap)", "StartDocument", "CopyHanded(" + std::to_string(id) + ")",
             "StartPage",        "Write(5)",      "EndPage",
-            "EndDocument",      "ClosePrinter"};
+            "EndDocument",      "ClosePrinter",  "CopySent(" + std::to_string(id) + ")"};
   }
 
   testing::TestFolder folder_;
@@ -83,6 +86,7 @@ class PressJournalTest : public testing::LogRegistryTest {
   std::unique_ptr<Job> job_;
 };
 
+// And that it was ended whole once the spooler has all of it.
 TEST_F(PressJournalTest, EachCopysNumberIsToldBeforeAnyOfItsBytesAreSent) {
   const PressReport report = Run(2);
   EXPECT_TRUE(report.AllCompleted());

@@ -50,6 +50,7 @@ struct PrintScript {
   std::map<std::string, PrinterStatus> printers;
   std::vector<std::string> printerQueries;
   int jobQueries = 0;
+  std::vector<EarlierDocument> earlierQueries;  // each earlier run's document asked about
 
   template <typename Value>
   Value Read(const std::function<Value()>& read) {
@@ -161,6 +162,10 @@ class ScriptedStatus : public SpoolerStatus {
     }
     script_.changed.notify_all();
     return state;
+  }
+  SpoolJobState QueryEarlierJob(const EarlierDocument& document) override {
+    script_.Change([&] { script_.earlierQueries.push_back(document); });
+    return QueryJob(document.id);
   }
   bool CancelJob(int id) override {
     {

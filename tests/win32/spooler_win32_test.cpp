@@ -232,6 +232,41 @@ TEST_F(SpoolerTest, TheSpoolerAnswersForPrintersAndForTheDocumentsItWasHanded) {
   EXPECT_EQ(status->QueryJob(id + 1000), SpoolJobState::kGone) << "a document never handed over";
 }
 
+// A start after the program ended asks about the documents of the run before, which its spoolers
+// never handed over: one ended whole that has left the queue printed; one cut short as it was sent
+// left it unprinted, so one that was not ended whole is of unknown fate, as is one whose printer
+// has gone. Wine numbers documents per process: a number this run has used is another document.
+TEST_F(SpoolerTest, TheDocumentsOfAnEarlierRunAreAskedForOnTheirPrinter) {
+  int earlier = 0;
+  {
+    Win32PrintService service;
+    auto held = locks_.LockFile(DataFile("e.prn", "earlier"));
+    const auto spooler = service.NewSpooler();
+    RecordingPrintListener listener;
+    ASSERT_EQ(SendRawDocument(*spooler, kQueue, "Earlier   ", held.get(), listener),
+              RawPrintResult::kPrinted);
+    earlier = spooler->DocumentId();
+  }
+  Win32PrintService service;
+  const auto status = service.NewStatus();
+  const SpoolJobState whole = status->QueryEarlierJob({earlier, kQueue, true});
+  EXPECT_TRUE(whole == SpoolJobState::kCompleted || whole == SpoolJobState::kPrinting ||
+              whole == SpoolJobState::kWaiting)
+      << static_cast<int>(whole);
+  EXPECT_EQ(status->QueryEarlierJob({earlier + 1000, kQueue, false}), SpoolJobState::kGone);
+  EXPECT_EQ(status->QueryEarlierJob({earlier, "nosuch", true}), SpoolJobState::kGone);
+  EXPECT_EQ(status->QueryEarlierJob({earlier, "", true}), SpoolJobState::kGone);
+
+  const auto spooler = service.NewSpooler();
+  ASSERT_TRUE(spooler->OpenPrinter(kQueue));
+  ASSERT_TRUE(spooler->StartDocument("Now   "));
+  const int now = spooler->StartedId();
+  EXPECT_EQ(status->QueryEarlierJob({now, kQueue, true}), SpoolJobState::kGone)
+      << "this run's own document";
+  spooler->CancelDocument();
+  spooler->ClosePrinter();
+}
+
 // StartDocPrinterA gives the document its job number before any byte is written, so it can be
 // kept before the document is sent; it is the number the document is handed over under, and the
 // spooler answers for it.
