@@ -61,7 +61,8 @@ std::vector<SpoolJobState> JobStateQuestions::StatesOf(const EarlierCopies& copi
       states.push_back(SpoolJobState::kGone);
       continue;
     }
-    const bool whole = std::find(copies.whole.begin(), copies.whole.end(), job) != copies.whole.end();
+    const bool whole =
+        std::find(copies.whole.begin(), copies.whole.end(), job) != copies.whole.end();
     const SpoolJobState state =
         status_->QueryEarlierJob({static_cast<int>(job), copies.printer, whole});
     answered = state != SpoolJobState::kUnknown;

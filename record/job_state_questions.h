@@ -40,9 +40,9 @@ class JobStateQuestions {
   JobStateQuestions(const JobStateQuestions&) = delete;
   JobStateQuestions& operator=(const JobStateQuestions&) = delete;
 
-  // Asks the spooler about each of copies' jobs, one after the other, and hands answer their states on
-  // the loop's thread; once a question goes unanswered (kUnknown), the rest are not asked and are
-  // kUnknown too. Answers come in the order asked. Call on the loop's thread.
+  // Asks the spooler about each of copies' jobs, one after the other, and hands answer their states
+  // on the loop's thread; once a question goes unanswered (kUnknown), the rest are not asked and
+  // are kUnknown too. Answers come in the order asked. Call on the loop's thread.
   void Ask(EarlierCopies copies, Answer answer);
 
  private:
