@@ -52,6 +52,9 @@ struct PressEnd {
   PressOutcome outcome = PressOutcome::kPrinted;
   // What the panel says of the press; empty for a job printed whole.
   std::string reason;
+  // For a press that failed because a copy was not sent, the run log's line that says why
+  // ("Error: OpenPrinter()"); empty otherwise.
+  std::string cause;
   bool filesDeleted = false;
   // The spooler's numbers of the copies handed to it, in the order they were sent; a copy the
   // spooler gave no number for has none.

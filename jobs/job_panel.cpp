@@ -393,6 +393,7 @@ void JobPanel::Describe(PressEnd& end, const PressReport& report, PressOutcome o
   end.copiesPrinted = report.completed;
   end.outcome = outcome;
   if (outcome != PressOutcome::kPrinted) end.reason = reason;
+  if (outcome == PressOutcome::kFailed) end.cause = report.cause;
   end.spoolerJobs = report.documents;
 }
 

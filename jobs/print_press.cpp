@@ -21,7 +21,12 @@ class CopyListener : public RawPrintListener {
         unit_(unit),
         total_(total) {}
 
-  void Log(const std::string& line) override { listener_.Log(line); }
+  void Log(const std::string& line) override {
+    last_ = line;
+    listener_.Log(line);
+  }
+  // The copy's last line for the run log: why it was not sent, when it was not.
+  const std::string& LastLine() const { return last_; }
   void Handed(std::size_t size) override {
     sent_ += size;
     listener_.Progress(before_ + std::min(sent_, unit_), total_);
@@ -39,6 +44,7 @@ class CopyListener : public RawPrintListener {
   StopFlag& stop_;
   PressJournal* journal_;
   bool unrecorded_ = false;
+  std::string last_;
   std::uint64_t before_;
   std::uint64_t unit_;
   std::uint64_t total_;
@@ -103,6 +109,7 @@ void PrintPress::Send() {
         return;
       case RawPrintResult::kFailed:
         ++report_.notSent;
+        if (report_.cause.empty()) report_.cause = copyListener.LastLine();
         // Without the record, no copy is sent that a later start could not account for.
         if (copyListener.Unrecorded()) {
           report_.notSent += copies_ - copy - 1;
@@ -111,6 +118,7 @@ void PrintPress::Send() {
         continue;
       case RawPrintResult::kUnanswered:
         ++report_.notSent;
+        if (report_.cause.empty()) report_.cause = copyListener.LastLine();
         ++report_.unanswered;
         continue;
       case RawPrintResult::kEmpty:

@@ -40,6 +40,8 @@ struct PressReport {
   // The spooler's numbers of the copies handed over, in the order sent (none for a copy the
   // spooler gave no number).
   std::vector<int> documents;
+  // The run log's line for the first copy not sent ("Error: OpenPrinter()"); empty when none was.
+  std::string cause;
 
   // Every copy asked for was printed.
   bool AllCompleted() const { return copies > 0 && completed == copies; }

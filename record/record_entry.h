@@ -41,6 +41,7 @@ struct RecordEntry {
   int copiesPrinted = 0;
   JobOutcome outcome = JobOutcome::ListedOnly;
   std::string reason;                     // the last failure's text; empty unless Failed
+  std::string cause;                      // the run log's words for it, when a copy was not sent
   std::vector<std::int64_t> spoolerJobs;  // the spooler's job numbers of the last press
   std::vector<std::int64_t> wholeJobs;    // of those, the copies ended whole
   // Copies were handed to the spooler and no end of their press followed (the run ended first):

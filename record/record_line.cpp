@@ -281,6 +281,7 @@ std::string RecordLine::Ended(const std::string& id, const PressEnd& end) {
               Milliseconds(std::chrono::time_point_cast<std::chrono::milliseconds>(end.started)))
       .Field("outcome", NameOf(kPressOutcomes, end.outcome))
       .Field("reason", end.reason)
+      .Field("cause", end.cause)
       .Number("asked", end.copiesAsked)
       .Number("printed", end.copiesPrinted)
       .Field("jobs", JobNumbersText({end.spoolerJobs.begin(), end.spoolerJobs.end()}))
@@ -368,12 +369,14 @@ std::optional<RecordLine> RecordLine::Parse(std::string_view line) {
       const auto started = fields.Time("started");
       const auto outcome = ValueOf(kEndOutcomes, fields.Text("outcome").value_or(""));
       const auto reason = fields.Text("reason");
+      // Written since the spooler's words were kept: an older end has none.
+      std::string cause = fields.Text("cause").value_or("");
       const auto asked = fields.Count<int>("asked");
       const auto printed = fields.Count<int>("printed");
       const auto jobsText = fields.Text("jobs");
       const auto jobs = jobsText ? JobNumbersOf(*jobsText) : std::nullopt;
       if (!started || !outcome || !reason || !asked || !printed || !jobs) return std::nullopt;
-      parsed.end_ = {*outcome, *reason, *asked, *printed, *jobs, *started, *at};
+      parsed.end_ = {*outcome, *reason, std::move(cause), *asked, *printed, *jobs, *started, *at};
       break;
     }
     case Kind::Deleted:
@@ -435,6 +438,7 @@ void RecordLine::Fold(Line&& line, RecordEntry& entry) {
     case Kind::Ended:
       entry.outcome = end.outcome;
       entry.reason = std::forward<Line>(line).end_.reason;
+      entry.cause = std::forward<Line>(line).end_.cause;
       entry.copiesAsked = end.copiesAsked;
       entry.copiesPrinted = end.copiesPrinted;
       entry.spoolerJobs = std::forward<Line>(line).end_.spoolerJobs;

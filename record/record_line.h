@@ -74,6 +74,7 @@ class RecordLine {
   struct End {
     JobOutcome outcome = JobOutcome::Printed;  // Printed, Failed, Cancelled or LeftWithSpooler
     std::string reason;
+    std::string cause;
     int copiesAsked = 0;
     int copiesPrinted = 0;
     std::vector<std::int64_t> spoolerJobs;

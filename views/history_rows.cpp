@@ -110,9 +110,12 @@ std::string HistoryRows::Text(std::size_t row, HistoryColumn column) const {
       return entry.printer;
     case HistoryColumn::kCopies:
       return std::to_string(entry.copiesPrinted) + " of " + std::to_string(entry.copiesAsked);
-    case HistoryColumn::kOutcome:
-      return entry.reason.empty() ? OutcomeText(entry.outcome)
-                                  : std::string(OutcomeText(entry.outcome)) + ": " + entry.reason;
+    case HistoryColumn::kOutcome: {
+      // A copy not sent is told in the print service's own words, as the run log has them.
+      const std::string& why = entry.cause.empty() ? entry.reason : entry.cause;
+      return why.empty() ? OutcomeText(entry.outcome)
+                         : std::string(OutcomeText(entry.outcome)) + ": " + why;
+    }
     case HistoryColumn::kFrom:
       return OriginText(entry.origin);
   }

@@ -94,18 +94,25 @@ TEST_F(HistoryRowsTest, EachColumnsText) {
   RecordEntry failed = Entry("f", "Receipt   ", "gone", 0);
   failed.copiesAsked = 2;
   failed.outcome = JobOutcome::Failed;
-  failed.reason = "Error: OpenPrinter()";
+  failed.reason = "Printing failed: see the run log. The job's files are kept.";
+  failed.cause = "Error: OpenPrinter()";
+  RecordEntry aborted = Entry("a", "Tag   ", "cap", 0);
+  aborted.outcome = JobOutcome::Failed;
+  aborted.reason = "The printer aborted 1 of 1 copy.";
   failed.origin = JobOrigin::kHandOff;
   const auto time = std::chrono::floor<milliseconds>(std::chrono::system_clock::now());
   printed.lastAt = time;
   failed.lastAt = time - milliseconds(1);
-  rows_.Load({failed, printed});
+  aborted.lastAt = time - milliseconds(2);
+  rows_.Load({failed, printed, aborted});
   const std::vector<std::vector<std::string>> expected{
       {HistoryRows::TimeText(time), "Label   ", "cap", "3 of 3", "Printed", "Watch"},
       {HistoryRows::TimeText(time - milliseconds(1)), "Receipt   ", "gone", "0 of 2",
        "Failed: Error: OpenPrinter()", "Hand-off"},
+      {HistoryRows::TimeText(time - milliseconds(2)), "Tag   ", "cap", "0 of 0",
+       "Failed: The printer aborted 1 of 1 copy.", "Start-up scan"},
   };
-  for (std::size_t row = 0; row < 2; ++row)
+  for (std::size_t row = 0; row < 3; ++row)
     for (int column = 0; column < kHistoryColumnCount; ++column)
       EXPECT_EQ(rows_.Text(row, static_cast<HistoryColumn>(column)), expected[row][column])
           << row << " " << column;

@@ -93,8 +93,10 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
     record->Listed(Listing("a", kNow - 10s));
     record->CopyHanded("a", 41, kNow - 9s);
     record->CopySent("a", 41, kNow - 9s);
-    record->Ended("a", testing::PressEndOf(PressOutcome::kFailed, "Error: EndDocPrinter()", 2, 1,
-                                           {41}, kNow - 9s, kNow - 8s));
+    PressEnd failed = testing::PressEndOf(PressOutcome::kFailed, "Printing failed: see the run log.",
+                                          2, 1, {41}, kNow - 9s, kNow - 8s);
+    failed.cause = "Error: EndDocPrinter()";
+    record->Ended("a", failed);
     record->Listed(Listing("b", kNow - 7s, 2));
     record->CopyHanded("b", 42, kNow - 6s);
     record->CopySent("b", 42, kNow - 6s);
@@ -109,7 +111,8 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
   const auto a = record->Find("a");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->outcome, JobOutcome::Failed);
-  EXPECT_EQ(a->reason, "Error: EndDocPrinter()");
+  EXPECT_EQ(a->reason, "Printing failed: see the run log.");
+  EXPECT_EQ(a->cause, "Error: EndDocPrinter()");
   EXPECT_EQ(a->copiesAsked, 2);
   EXPECT_EQ(a->copiesPrinted, 1);
   EXPECT_EQ(a->spoolerJobs, (std::vector<std::int64_t>{41}));

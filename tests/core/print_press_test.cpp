@@ -187,6 +187,7 @@ TEST_F(PrintPressTest, AFailedCopyIsLoggedAndTheNextOneStillGoes) {
   EXPECT_EQ(report.completed, 1);
   EXPECT_FALSE(report.AllCompleted());
   EXPECT_EQ(listener_.lines(), std::vector<std::string>{"Error: WritePrinter()"});
+  EXPECT_EQ(report.cause, "Error: WritePrinter()") << "the press's end says why in those words";
   EXPECT_EQ(spooler_.documents.size(), 1u);
 }
 

@@ -125,9 +125,8 @@ history_page "the History page shows the failed job"
 failed_listed() { rows_are 5 && [[ $(row 1 | cut -f4) == Failed* ]]; }
 check "it lists the failed job too, once its print failed" wait_for failed_listed
 check "the run log gives the reason" log_has_line "Error: OpenPrinter()"
-# The panel's status when a print fails, the run log holding the spooler's own words.
-reason="Printing failed: see the run log. The job's files are kept."
-check_row 1 "$(printf 'lost\tnosuch\t0 of 1\tFailed: %s\tStart-up scan' "$reason")"
+# The page gives the print service's own words, as the run log has them.
+check_row 1 "$(printf 'lost\tnosuch\t0 of 1\tFailed: Error: OpenPrinter()\tStart-up scan')"
 check "nothing printed" captured_is 8
 check "the fourth run ends" stopped_with_0
 rm -f "$JOBS"/lost.prn "$JOBS"/lost.prn.job

@@ -65,8 +65,8 @@ for name in alpha bravo charlie; do
     '$2 == name && $3 == "cap" && $4 == "1 of 1" && $5 == "Printed" {found = 1} END {exit !found}' \
     "$WORK/rows"
 done
-check "the refused job's row says it failed and why" \
-  awk -F '\t' '$2 == "refused" && $3 == "rej" && $5 ~ /^Failed: ./ {found = 1} END {exit !found}' \
+check "the refused job's row says it failed, in the print service's words" \
+  awk -F '\t' '$2 == "refused" && $3 == "rej" && $5 ~ /^Failed: Error: / {found = 1} END {exit !found}' \
   "$WORK/rows"
 check "nothing printed again at the start" captured_count cap 3
 check "Print again disabled with no job chosen" print_again_disabled
