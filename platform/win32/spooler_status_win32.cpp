@@ -147,11 +147,10 @@ SpoolJobState Win32SpoolerStatus::QueryJob(int id) {
 SpoolJobState Win32SpoolerStatus::QueryEarlierJob(const EarlierDocument& document) {
   const auto ours = [&] { return book_ && book_->PrinterOf(document.id).has_value(); };
   if (ours() || document.printer.empty()) return SpoolJobState::kGone;
-  const auto answer = calls_.Call<Answer>(
-      [printer = document.printer, id = document.id] {
-        return AskJob(printer, static_cast<DWORD>(id));
-      },
-      bounds_.question);
+  const auto answer =
+      calls_.Call<Answer>([printer = document.printer,
+                           id = document.id] { return AskJob(printer, static_cast<DWORD>(id)); },
+                          bounds_.question);
   if (!answer || answer->outcome == Answer::Outcome::kFailed) return SpoolJobState::kUnknown;
   // Gone with its printer: printed or not, nothing tells.
   if (ours() || answer->outcome == Answer::Outcome::kNoPrinter) return SpoolJobState::kGone;

@@ -93,8 +93,9 @@ TEST_F(JobRecordTest, EveryLineIsOnDiskWhenTheCallReturnsAndTheNextRunFoldsThem)
     record->Listed(Listing("a", kNow - 10s));
     record->CopyHanded("a", 41, kNow - 9s);
     record->CopySent("a", 41, kNow - 9s);
-    PressEnd failed = testing::PressEndOf(PressOutcome::kFailed, "Printing failed: see the run log.",
-                                          2, 1, {41}, kNow - 9s, kNow - 8s);
+    PressEnd failed =
+        testing::PressEndOf(PressOutcome::kFailed, "Printing failed: see the run log.", 2, 1, {41},
+                            kNow - 9s, kNow - 8s);
     failed.cause = "Error: EndDocPrinter()";
     record->Ended("a", failed);
     record->Listed(Listing("b", kNow - 7s, 2));
