@@ -1,7 +1,8 @@
 // JobRecorder: the job list's observer that keeps the job record: a line for every job listed,
 // each copy handed to the spooler, each press's end and each deletion; and, as a job is listed,
-// what the record says became of the same file before: a job printed, or whose copies were with
-// the spooler, is not printed again on its own; a web page's job found again is the page's.
+// what the record says became of the same file before: a job printed, whose copies were with the
+// spooler, or whose press failed once the spooler had copies of it, is not printed again on its
+// own; a web page's job found again is the page's.
 #pragma once
 
 #include <chrono>
