@@ -2,8 +2,8 @@
 # Nothing printed twice on its own across restarts, by the real program with "Print new jobs at
 # once" ticked and its job record: a job whose copy was left with a stopped queue is asked about
 # at the next start, not printed again; a job printed whose files a read-only jobs folder kept is
-# listed at the next start as printed, and ticking the watch again prints nothing more; a copy
-# cut short by a kill is told by the scheduler and printed once more, alone.
+# listed at the next start as printed, and ticking the watch again prints nothing more; a job
+# whose printer aborted its copy is not printed on its own by any later start.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xsession.sh"
 source "$(dirname "$0")/cupsd.sh"
@@ -87,5 +87,28 @@ check "nothing more printed" captured_is 4
 stop_running "the second run on the read-only folder ends"
 umount "$JOBS"
 rm -f "$JOBS"/ro.prn "$JOBS"/ro.prn.job
+
+# 3. A printer that aborts the job: the press failed once the spooler had the copy, which may have
+# printed some of itself, so no later start prints it on its own; Print still does.
+cupsd_add_failing_queue broken
+head -c 2000 /dev/urandom >"$JOBS/ab.prn"
+printf 'file=%s\nname=ab\nprinter=broken\ncopies=1\n' "$JOBS/ab.prn" >"$JOBS/ab.prn.job"
+printf 'AutoPrint=true\n' >"$APP/quillaven.cfg"
+# Every job the failing queue was handed, ended or not.
+handed_to_broken() { lpstat -W all -o broken 2>/dev/null | wc -l; }
+start_running
+check "the printer aborts the copy" wait_long log_has_line "Print aborted by the printer: $JOBS/ab.prn"
+check "the queue was handed one job" test "$(handed_to_broken)" -eq 1
+stop_running "the run with the aborted job ends"
+for run in 1 2; do
+  start_running
+  check "start $run after it: not printed on its own" wait_for log_has_line \
+    "Not printed on its own, the job record says its copies reached the print service and it did not print whole: $JOBS/ab.prn"
+  check "start $run after it: its panel says how its last press ended" \
+    wait_for $A11Y find "Job ab"
+  check "start $run after it: the queue was handed nothing more" test "$(handed_to_broken)" -eq 1
+  stop_running "start $run after it ends"
+done
+rm -f "$JOBS"/ab.prn "$JOBS"/ab.prn.job
 
 finish
