@@ -12,8 +12,7 @@ std::string WebAccessPromptText(const std::string& origin) {
 WebAccess::WebAccess(EventLoop& loop, std::set<std::string> allowed,
                      std::function<void(const std::set<std::string>&)> saveAllowed,
                      std::chrono::milliseconds bound)
-    : loop_(loop),
-      saveAllowed_(std::move(saveAllowed)),
+    : saveAllowed_(std::move(saveAllowed)),
       bound_(bound),
       allowed_(std::move(allowed)),
       delays_(loop) {}

@@ -70,7 +70,6 @@ class WebAccess {
   void Expire(const std::string& origin, unsigned serial);
   void End(const std::string& origin, bool granted);
 
-  EventLoop& loop_;
   std::function<void(const std::set<std::string>&)> saveAllowed_;
   std::chrono::milliseconds bound_;
   WebAccessView* view_ = nullptr;
