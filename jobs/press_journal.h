@@ -11,9 +11,9 @@ class PressJournal {
   // it is written. False when it could not be kept: the copy is then cancelled, never sent.
   // Called on the press's thread.
   virtual bool CopyHanded(int spoolerJob) = 0;
-  // The copy numbered spoolerJob was ended whole: the spooler has all of it. Kept when it can
-  // be; without it a later start only knows that the copy was handed over. Called on the press's
-  // thread.
+  // The copy numbered spoolerJob, told by CopyHanded, was ended whole: the spooler has all of
+  // it. Kept when it can be; without it a later start only knows that the copy was handed over.
+  // Called on the press's thread.
   virtual void CopySent(int spoolerJob) { (void)spoolerJob; }
 };
 

@@ -34,16 +34,20 @@ class CopyListener : public RawPrintListener {
   bool StopRequested() override { return stop_.Raised(); }
   bool DocumentStarted(int spoolerJob) override {
     unrecorded_ = journal_ != nullptr && !journal_->CopyHanded(spoolerJob);
+    journalled_ = journal_ != nullptr && !unrecorded_;
     return !unrecorded_;
   }
   // The journal could not keep the copy's number: the copy was cancelled unsent.
   bool Unrecorded() const { return unrecorded_; }
+  // The journal kept the copy's number: it hears of the copy's end too.
+  bool Journalled() const { return journalled_; }
 
  private:
   PressListener& listener_;
   StopFlag& stop_;
   PressJournal* journal_;
   bool unrecorded_ = false;
+  bool journalled_ = false;
   std::string last_;
   std::uint64_t before_;
   std::uint64_t unit_;
@@ -130,7 +134,7 @@ void PrintPress::Send() {
     listener_.Progress(unit * (copy + 1), total);
     ++handed_;
     if (const int id = spooler_.DocumentId(); id != 0) {
-      if (journal_ != nullptr) journal_->CopySent(id);
+      if (copyListener.Journalled()) journal_->CopySent(id);
       waiting_.push_back(id);
       report_.documents.push_back(id);
     } else

@@ -146,40 +146,39 @@ class JobRecorder::Journal : public PressJournal {
     decidedChanged_.notify_all();
   }
   bool CopyHanded(int spoolerJob) override {
-    std::shared_ptr<JobRecord> record;
-    std::string id;
-    {
-      std::unique_lock lock(mutex_);
-      decidedChanged_.wait(lock, [this] { return decided_; });
-      if (!record_) return sends_;
-      record = record_;
-      id = id_;
-    }
+    const Decision decision = Decided();
+    if (!decision.record) return decision.sends;
     try {
-      record->CopyHanded(id, spoolerJob, Now());
+      decision.record->CopyHanded(decision.id, spoolerJob, Now());
       return true;
     } catch (const Exception&) {
       return false;
     }
   }
-  // Its job's line was decided when the copy was handed. A line that cannot be written leaves the
-  // copy only handed, as far as a later start knows: of unknown fate if the spooler forgets it.
+  // Decided already, as the copy was handed. A line that cannot be written leaves the copy only
+  // handed, as far as a later start knows: of unknown fate if the spooler forgets it.
   void CopySent(int spoolerJob) override {
-    std::shared_ptr<JobRecord> record;
-    std::string id;
-    {
-      std::lock_guard lock(mutex_);
-      if (!decided_ || !record_) return;
-      record = record_;
-      id = id_;
-    }
+    const Decision decision = Decided();
+    if (!decision.record) return;
     try {
-      record->CopySent(id, spoolerJob, Now());
+      decision.record->CopySent(decision.id, spoolerJob, Now());
     } catch (const Exception&) {
     }
   }
 
  private:
+  struct Decision {
+    std::shared_ptr<JobRecord> record;
+    std::string id;
+    bool sends;
+  };
+  // What Decide said, once it has.
+  Decision Decided() {
+    std::unique_lock lock(mutex_);
+    decidedChanged_.wait(lock, [this] { return decided_; });
+    return {record_, id_, sends_};
+  }
+
   std::mutex mutex_;
   std::condition_variable decidedChanged_;
   bool decided_ = false;
