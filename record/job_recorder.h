@@ -107,10 +107,11 @@ class JobRecorder : public JobListObserver {
   // The record has been read (error: none) or could not be: what waited for it goes on.
   void Opened(std::shared_ptr<JobRecord> record, const std::optional<std::string>& error,
               const std::function<void(const std::optional<std::string>&)>& opened);
+  // The recorded job that panel's job is, if any (by its web ticket, else by its data file); a
+  // job found again that was a web page's is marked so again.
+  std::optional<RecordEntry> EarlierOf(JobPanel& panel, const RecordedFile& data, bool fileKnown);
   // Says on panel what the record says became of the same file before, and asks the spooler
   // about copies that were with it.
-  // The recorded job panel's job is, if any; one that was a web page's is marked so again.
-  std::optional<RecordEntry> EarlierOf(JobPanel& panel, const RecordedFile& data, bool fileKnown);
   void ShowEarlier(JobPanel& panel, const RecordEntry& earlier);
   // Asks the spooler about panel's earlier copies, unless its job is no longer the one asked
   // for, or a press of it has run since.
