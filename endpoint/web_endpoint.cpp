@@ -102,9 +102,7 @@ WebEndpoint::WebEndpoint(const WebEndpointServices& services, std::set<std::stri
       writers_(writers),
       server_(
           options, services.owners, *this, [this] { return access_.Allowed(); },
-          [this](const std::string& line) {
-            services_.loop.Post(lifetime_.Guard([line] { ToLog(kLogChannel, line); }));
-          }),
+          [this](const std::string& line) { LogOnWindow(line); }),
       printerStates_(services.printers, services.printing) {}
 
 WebEndpoint::~WebEndpoint() { Stop(); }
@@ -222,11 +220,8 @@ void WebEndpoint::SendJob(const WebRequest& request, const std::function<void(We
   if (services_.record != nullptr) {
     if (!WriteDown(job, key, ticketPath, answer)) return;
   } else if (!key.empty()) {
-    if (const auto first = book_.Reserve(job.origin, key, job.id)) {
-      services_.loop.Post(lifetime_.Guard(
-          [this, answer, id = *first, origin = job.origin] { answer(FirstJob(id, origin)); }));
-      return;
-    }
+    if (const auto first = book_.Reserve(job.origin, key, job.id))
+      return AnswerFirstJob(answer, *first, job.origin);
   }
   // The ticket is expected before it is written: the watch of the jobs folder, which hears of it
   // only later through the same loop, leaves it to this job.
@@ -269,8 +264,7 @@ bool WebEndpoint::WriteDown(const WebJob& job, const std::string& key,
     sent = services_.record->WebJobSent(
         {job.id, job.origin, key, ticketPath, job.name, job.printer, job.copies, Now()});
   } catch (const Exception& error) {
-    services_.loop.Post(
-        lifetime_.Guard([message = error.Message()] { ToLog(kLogChannel, message); }));
+    LogOnWindow(error.Message());
     answer(Error(507, "the job could not be recorded"));
     return false;
   }
@@ -279,14 +273,22 @@ bool WebEndpoint::WriteDown(const WebJob& job, const std::string& key,
   if (sent.pending)
     answer(Error(503, "the first job of this key is still being listed"));
   else
-    services_.loop.Post(lifetime_.Guard(
-        [this, answer, id = sent.id, origin = job.origin] { answer(FirstJob(id, origin)); }));
+    AnswerFirstJob(answer, sent.id, job.origin);
   return false;
 }
 
-WebAnswer WebEndpoint::FirstJob(const std::string& id, const std::string& origin) {
-  const auto first = Known(id, origin);
-  return WebAnswer::Json(200, json{{"id", id}, {"state", first ? first->state : "listed"}}.dump());
+void WebEndpoint::AnswerFirstJob(const std::function<void(WebAnswer)>& answer, std::string id,
+                                 std::string origin) {
+  services_.loop.Post(
+      lifetime_.Guard([this, answer, id = std::move(id), origin = std::move(origin)] {
+        const auto first = Known(id, origin);
+        answer(WebAnswer::Json(
+            200, json{{"id", id}, {"state", first ? first->state : "listed"}}.dump()));
+      }));
+}
+
+void WebEndpoint::LogOnWindow(std::string line) {
+  services_.loop.Post(lifetime_.Guard([line = std::move(line)] { ToLog(kLogChannel, line); }));
 }
 
 std::optional<WebJob> WebEndpoint::Known(const std::string& id, const std::string& origin) {

@@ -80,8 +80,11 @@ class WebEndpoint : public WebHandler, public JobListObserver {
   // answered) or the record cannot be written (answered too).
   bool WriteDown(const WebJob& job, const std::string& key, const std::string& ticketPath,
                  const std::function<void(WebAnswer)>& answer);
-  // The first job of a key sent again, on the window's thread.
-  WebAnswer FirstJob(const std::string& id, const std::string& origin);
+  // Answers with the first job of a key sent again, id of origin, from the window's thread.
+  void AnswerFirstJob(const std::function<void(WebAnswer)>& answer, std::string id,
+                      std::string origin);
+  // line into the run log, from the window's thread.
+  void LogOnWindow(std::string line);
   // The job id of origin, as this run follows it or the record keeps it; none otherwise.
   std::optional<WebJob> Known(const std::string& id, const std::string& origin);
   void FollowListed();
