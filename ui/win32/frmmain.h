@@ -105,6 +105,8 @@ class TfrmQuillaven : public Win32Window,
   void WebCommand(int id, int code);
   // "Remove" works while an origin is selected.
   void ShowRemoveOrigin();
+  // The origin selected in the list; empty when none is.
+  std::string SelectedOrigin() const;
   void BuildHistoryPage();
   // The History page's rows over the record the model opened, told of the job list's events;
   // their later readings go through loop.

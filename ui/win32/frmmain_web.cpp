@@ -55,16 +55,21 @@ void TfrmQuillaven::WebCommand(int id, int code) {
   } else if (id == kWebOriginsId && code == LBN_SELCHANGE) {
     ShowRemoveOrigin();
   } else if (id == kRemoveOriginId && code == BN_CLICKED) {
-    const LRESULT row = SendMessageA(lbWebOrigins, LB_GETCURSEL, 0, 0);
-    if (row == LB_ERR) return;
-    const LRESULT length = SendMessageA(lbWebOrigins, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    if (length == LB_ERR) return;
-    std::string origin(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(lbWebOrigins, LB_GETTEXT, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(origin.data()));
-    origin.resize(static_cast<std::size_t>(length));
-    model_->RemoveWebOrigin(origin);
+    const std::string origin = SelectedOrigin();
+    if (!origin.empty()) model_->RemoveWebOrigin(origin);
   }
+}
+
+std::string TfrmQuillaven::SelectedOrigin() const {
+  const LRESULT row = SendMessageA(lbWebOrigins, LB_GETCURSEL, 0, 0);
+  if (row == LB_ERR) return {};
+  const LRESULT length = SendMessageA(lbWebOrigins, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+  if (length == LB_ERR) return {};
+  std::string origin(static_cast<std::size_t>(length) + 1, '\0');
+  SendMessageA(lbWebOrigins, LB_GETTEXT, static_cast<WPARAM>(row),
+               reinterpret_cast<LPARAM>(origin.data()));
+  origin.resize(static_cast<std::size_t>(length));
+  return origin;
 }
 
 void TfrmQuillaven::ShowRemoveOrigin() {
@@ -74,15 +79,7 @@ void TfrmQuillaven::ShowRemoveOrigin() {
 // The list shown anew; the origin that was selected stays selected while it is listed. A focus
 // left on "Remove" as it loses its use goes to the list, so the keyboard still works.
 void TfrmQuillaven::ShowWebOrigins(const std::vector<std::string>& origins) {
-  std::string kept;
-  const LRESULT row = SendMessageA(lbWebOrigins, LB_GETCURSEL, 0, 0);
-  if (row != LB_ERR) {
-    const LRESULT length = SendMessageA(lbWebOrigins, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    kept.assign(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    SendMessageA(lbWebOrigins, LB_GETTEXT, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(kept.data()));
-    kept.resize(kept.size() - 1);
-  }
+  const std::string kept = SelectedOrigin();
   SendMessageA(lbWebOrigins, LB_RESETCONTENT, 0, 0);
   for (const auto& origin : origins) {
     const LRESULT added =
