@@ -60,6 +60,44 @@ struct ProgramRun {
   JobList jobs;
 };
 
+// A run whose record is read on a thread of its own, as the window reads it: the jobs listed
+// meanwhile wait for it, and "Print new jobs at once" is held until it has been read.
+struct ReadingRun {
+  ReadingRun(const std::string& recordPath, const PanelServices& services, EventLoop& loop,
+             JobListObserver& view, bool autoPrint)
+      : record(std::make_shared<JobRecord>(recordPath, testing::SystemSyncedFileAppender(),
+                                           testing::SystemFileReplacer())),
+        recorder(services.jobs.printing, loop),
+        autoPrinting(loop),
+        jobs(services) {
+    jobs.AddObserver(view);
+    jobs.AddObserver(recorder);
+    jobs.AddObserver(autoPrinting);
+    recorder.SetOnItsOwn(&autoPrinting);
+    recorder.SetPrintsOnItsOwn(autoPrint);
+    autoPrinting.SetOn(autoPrint);
+    autoPrinting.Hold(true);
+    recorder.OpenRecord(
+        record,
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+        30, [this](const std::optional<std::string>& error) {
+          EXPECT_FALSE(error) << *error;
+          opened = true;
+          autoPrinting.Hold(false);
+        });
+  }
+  ~ReadingRun() {
+    autoPrinting.Stop();
+    jobs.EndPrinting();
+  }
+
+  std::shared_ptr<JobRecord> record;
+  JobRecorder recorder;
+  AutoPrint autoPrinting;
+  JobList jobs;
+  bool opened = false;  // the record has been read and handed over
+};
+
 class JobRecorderTest : public testing::JobListFixture {
  protected:
   std::unique_ptr<ProgramRun> Start(bool autoPrint = true) {
@@ -515,22 +553,9 @@ TEST_F(JobRecorderTest, AWebPagesJobListedWhileTheRecordIsReadPrintsAsThePagesWi
         {"0123456789abcdef", "https://shop.example", "order-4711", ticket, "label", "cap", 1, now});
   }
   const int before = Documents();
-  auto record = std::make_shared<JobRecord>(recordPath_, testing::SystemSyncedFileAppender(),
-                                            testing::SystemFileReplacer());
-  JobRecorder recorder(&printing_, loop_);
-  AutoPrint autoPrinting(loop_);
-  JobList jobs(scriptedServices_);
-  jobs.AddObserver(jobsView_);
-  jobs.AddObserver(recorder);
-  jobs.AddObserver(autoPrinting);
-  recorder.SetOnItsOwn(&autoPrinting);
-  autoPrinting.Hold(true);
-  bool opened = false;
-  recorder.OpenRecord(record, now, 30, [&](const std::optional<std::string>& error) {
-    EXPECT_FALSE(error) << *error;
-    opened = true;
-    autoPrinting.Hold(false);
-  });
+  ReadingRun run(recordPath_, scriptedServices_, loop_, jobsView_, false);
+  JobList& jobs = run.jobs;
+  const bool& opened = run.opened;
   jobs.AddJob(ticket, JobOrigin::kScan);
   EXPECT_EQ(jobs[0].Origin(), JobOrigin::kScan) << "not known as the page's before it is read";
   ASSERT_TRUE(loop_.RunUntil([&] { return opened; }, 10s)) << "the record was not read in 10 s";
@@ -540,8 +565,6 @@ TEST_F(JobRecorderTest, AWebPagesJobListedWhileTheRecordIsReadPrintsAsThePagesWi
       << "the page's job did not print within 10 s: " << Documents() - before << " printed";
   loop_.RunUntil([] { return false; }, 100ms);
   EXPECT_EQ(Documents(), before + 1) << "printed once";
-  autoPrinting.Stop();
-  jobs.EndPrinting();
 }
 
 // The window does not wait for the record to be read: the jobs listed meanwhile wait for it,
@@ -575,27 +598,9 @@ TEST_F(JobRecorderTest, JobsListedWhileTheRecordIsReadWaitForItAndAreLookedUpInI
   printing_.script.Change([&] { printing_.script.holdJobs = false; });
   const int before = Documents();
 
-  auto record = std::make_shared<JobRecord>(recordPath_, testing::SystemSyncedFileAppender(),
-                                            testing::SystemFileReplacer());
-  JobRecorder recorder(&printing_, loop_);
-  AutoPrint autoPrinting(loop_);
-  JobList jobs(scriptedServices_);
-  jobs.AddObserver(jobsView_);
-  jobs.AddObserver(recorder);
-  jobs.AddObserver(autoPrinting);
-  recorder.SetOnItsOwn(&autoPrinting);
-  recorder.SetPrintsOnItsOwn(true);
-  autoPrinting.SetOn(true);
-  autoPrinting.Hold(true);
-  bool opened = false;
-  recorder.OpenRecord(
-      record,
-      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()), 30,
-      [&](const std::optional<std::string>& error) {
-        EXPECT_FALSE(error) << *error;
-        opened = true;
-        autoPrinting.Hold(false);
-      });
+  ReadingRun run(recordPath_, scriptedServices_, loop_, jobsView_, true);
+  JobList& jobs = run.jobs;
+  const bool& opened = run.opened;
   jobs.AddJob(printed, JobOrigin::kScan);
   jobs.AddJob(left, JobOrigin::kScan);
   jobs.AddJob(Ticket("pressed.prn"), JobOrigin::kScan);
@@ -635,8 +640,6 @@ TEST_F(JobRecorderTest, JobsListedWhileTheRecordIsReadWaitForItAndAreLookedUpInI
   EXPECT_EQ(entries[4].dataPath, folder_ / "jobs/new.prn");
   EXPECT_EQ(entries[4].origin, JobOrigin::kWatch);
   EXPECT_EQ(entries[4].outcome, JobOutcome::Printed);
-  autoPrinting.Stop();
-  jobs.EndPrinting();
 }
 
 // A record that cannot be written lets nothing print on its own: the listing is not on disk.
