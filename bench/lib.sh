@@ -40,16 +40,22 @@ bench_tickets() {
   done
 }
 
+# bench_wait_listening PORT MESSAGE: waits up to 10 s for a listener on PORT; fails saying
+# MESSAGE when none came.
+bench_wait_listening() {
+  local _
+  for _ in $(seq 200); do
+    ss -ltnH "sport = :$1" | grep -q . && return 0
+    sleep 0.05
+  done
+  echo "$2" >&2
+  return 1
+}
+
 # bench_start_running: the running instance of $WORK/app, its pid in RUNNING; fails unless it
 # listens within 10 s.
 bench_start_running() {
   "$WORK/app/quillaven" >"$WORK/running.out" 2>&1 &
   RUNNING=$!
-  local _
-  for _ in $(seq 200); do
-    ss -ltnH 'sport = :37051' | grep -q . && return 0
-    sleep 0.05
-  done
-  echo "the running instance never listened" >&2
-  return 1
+  bench_wait_listening 37051 "the running instance never listened"
 }

@@ -43,14 +43,7 @@ printf 'WatchJobs=true\nAutoPrint=true\nWebPrint=true\nWebOrigins=%s\n' "$ORIGIN
   >"$WORK/app/quillaven.cfg"
 # start: the program, listening for web pages within 10 s.
 start() {
-  bench_start_running
-  local _
-  for _ in $(seq 200); do
-    ss -ltnH 'sport = :37052' | grep -q . && return 0
-    sleep 0.05
-  done
-  echo "the program never listened for web pages" >&2
-  return 1
+  bench_start_running && bench_wait_listening 37052 "the program never listened for web pages"
 }
 stop() { kill "$RUNNING"; wait "$RUNNING" || true; RUNNING=; }
 # memory: the program's resident and proportional set sizes in KiB.
