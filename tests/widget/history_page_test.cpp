@@ -63,6 +63,14 @@ class HistoryPageTest : public testing::WindowLogTest {
     end.ended = at;
     record.Ended(entry.id, end);
   }
+  // Label A kept in printed/ as "Delete afte printing" keeps it, its ticket asking for copies.
+  std::string KeptLabelA(int copies) {
+    const std::string kept = folder_ / "printed/label-a.prn";
+    WriteBytes(kept, "label A bytes");
+    WriteBytes(kept + ".job", "file=" + kept + "\nname=Label A\nprinter=cap\ncopies=" +
+                                  std::to_string(copies) + "\n");
+    return kept;
+  }
   std::unique_ptr<TfrmQuillaven> Open() {
     WindowServices services = platform_.Services();
     services.recordAppender = &appender_;
@@ -83,9 +91,7 @@ class HistoryPageTest : public testing::WindowLogTest {
 };
 
 TEST_F(HistoryPageTest, ListsTheRecordNewestFirstNarrowsAndPrintsAKeptJobAgain) {
-  const std::string kept = folder_ / "printed/label-a.prn";
-  WriteBytes(kept, "label A bytes");
-  WriteBytes(kept + ".job", "file=" + kept + "\nname=Label A\nprinter=cap\ncopies=3\n");
+  const std::string kept = KeptLabelA(3);
   {
     JobRecord record(RecordPathIn(folder_.Path()), appender_, replacer_);
     record.Open(Now(), 30);
@@ -142,9 +148,7 @@ TEST_F(HistoryPageTest, ListsTheRecordNewestFirstNarrowsAndPrintsAKeptJobAgain) 
 // A screen reader selects a whole row without moving the current cell: "Print again" goes by
 // the selection.
 TEST_F(HistoryPageTest, PrintAgainGoesByTheRowSelectedAsAScreenReaderSelectsIt) {
-  const std::string kept = folder_ / "printed/label-a.prn";
-  WriteBytes(kept, "label A bytes");
-  WriteBytes(kept + ".job", "file=" + kept + "\nname=Label A\nprinter=cap\ncopies=1\n");
+  const std::string kept = KeptLabelA(1);
   {
     JobRecord record(RecordPathIn(folder_.Path()), appender_, replacer_);
     record.Open(Now(), 30);
